@@ -1,0 +1,46 @@
+#include "core/Stopwatch.h"
+
+#include "core/Director.h"
+
+#include <chrono>
+
+namespace Tovel {
+
+int64_t Stopwatch::NowNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Stopwatch::Start()
+{
+    if (running_)
+        return;
+    start_ = NowNs();
+    running_ = true;
+    Director::Get().Queue(onTimerStart);
+}
+
+void Stopwatch::Stop()
+{
+    if (!running_)
+        return;
+    stop_ = NowNs();
+    running_ = false;
+    Director::Get().Queue(onTimerStop);
+}
+
+void Stopwatch::Reset()
+{
+    Stop();
+    Start();
+    Director::Get().Queue(onTimerReset);
+}
+
+float Stopwatch::ElapsedMs() const
+{
+    const int64_t end = running_ ? NowNs() : stop_;
+    return static_cast<float>((end - start_) / 1000000);
+}
+
+} // namespace Tovel

@@ -1,0 +1,25 @@
+#pragma once
+#include "entities/Component.h"
+#include "entities/Vector2D.h"
+
+namespace Tovel {
+
+// Motion of an entity: velocity changed by forces and gravity, integrated
+// into the owner's transform once per engine update.
+class RigidBody : public Component {
+public:
+    RigidBody(float invMass, std::string name);
+    ~RigidBody() override;
+
+    Component* Clone() const override;
+    void Integrate();
+
+    bool _active = true;
+    Vector2D _position;
+    Vector2D _acceleration;
+    Vector2D _velocity;
+    Vector2D _force;
+    float _invMass;
+};
+
+} // namespace Tovel

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the whole test suite.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+bash tools/install-deps.sh
+
+jobs="$(nproc)"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEL_SANITIZE=ON
+cmake --build build-sanitize -j "$jobs"
+
+# No sound card on build machines: OpenAL gets its silent driver. Mesa keeps
+# a few allocations for the life of the process; those are suppressed by name.
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+run_ctest() {
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+  export -f run_ctest
+  export jobs
+  xvfb-run -a -s "-screen 0 1280x720x24" bash -c run_ctest
+else
+  run_ctest
+fi
