@@ -1,0 +1,339 @@
+#include "graphics/SkeletonDrawable.h"
+
+#include "core/Director.h"
+#include "core/Trace.h"
+#include "entities/Entity.h"
+#include "entities/Transform.h"
+#include "graphics/CameraView.h"
+#include "graphics/DrawObjects.h"
+#include "graphics/GL.h"
+#include "graphics/GraphicsSystem.h"
+#include "graphics/Texture.h"
+#include "graphics/VertexLayout.h"
+#include "graphics/skeleton/RuntimeHooks.h"
+#include "graphics/skeleton/SkeletonJson.h"
+
+#include <numbers>
+
+namespace Tovel {
+
+namespace {
+
+constexpr float DefaultMix = 0.2f;
+
+static_assert(sizeof(SkeletonVertex) == 36);
+
+struct DrawRange {
+    const Texture* texture;
+    GLint first;
+    GLsizei count;
+};
+
+// One for the program, shared by every skeleton: holds one drawable's
+// triangles between its Prepare and its Draw, which the frame calls back to back.
+class SkeletonBatch {
+public:
+    static SkeletonBatch& Get()
+    {
+        static SkeletonBatch batch;
+        return batch;
+    }
+
+    void Begin()
+    {
+        vertices.clear();
+        ranges.clear();
+    }
+
+    // Consecutive attachments on one page share a draw.
+    void Add(const Texture* texture, const SkeletonVertex& vertex)
+    {
+        if (ranges.empty() || ranges.back().texture != texture)
+            ranges.push_back({texture, static_cast<GLint>(vertices.size()), 0});
+        vertices.push_back(vertex);
+        ++ranges.back().count;
+    }
+
+    void Upload()
+    {
+        if (vertices.empty() || !EnsureObjects())
+            return;
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SkeletonVertex)),
+                     vertices.data(), GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        ++uploads;
+    }
+
+    void Draw(float depth)
+    {
+        if (!ranges.empty() && EnsureObjects()) {
+            const GLuint program = drawObjects.stdShader;
+            glUseProgram(program);
+            const Matrix4 mvp = WithClipDepth(ViewProjection(), depth);
+            if (SetMatrixUniform(program, "uMVP", mvp.data())) {
+                glBindVertexArray(array_);
+                for (const DrawRange& range : ranges) {
+                    BindTextureOrDefault(range.texture);
+                    glDrawArrays(GL_TRIANGLES, range.first, range.count);
+                }
+                glBindVertexArray(0);
+            }
+            glUseProgram(0);
+        }
+        ranges.clear();
+    }
+
+    std::vector<SkeletonVertex> vertices;
+    std::vector<DrawRange> ranges;
+    size_t uploads = 0;
+
+private:
+    // The GL objects belong to the window's context; a new window (tests
+    // start one per process, the game one per run) gets new ones.
+    bool EnsureObjects()
+    {
+        GLFWwindow* window = GraphicsSystem::Get().Window();
+        if (!window)
+            return false;
+        if (window != window_) {
+            window_ = window;
+            glGenVertexArrays(1, &array_);
+            glGenBuffers(1, &buffer_);
+            glBindVertexArray(array_);
+            BindFloatAttribute(0, buffer_, 3, offsetof(SkeletonVertex, x), sizeof(SkeletonVertex));
+            BindFloatAttribute(1, buffer_, 4, offsetof(SkeletonVertex, r), sizeof(SkeletonVertex));
+            BindFloatAttribute(2, buffer_, 2, offsetof(SkeletonVertex, u), sizeof(SkeletonVertex));
+            glBindVertexArray(0);
+        }
+        return true;
+    }
+
+    GLFWwindow* window_ = nullptr;
+    GLuint array_ = 0;
+    GLuint buffer_ = 0;
+};
+
+float ColourByte(float value)
+{
+    return static_cast<float>(static_cast<int>(value * 255.0f) & 0xFF);
+}
+
+const Texture* PageTexture(const Skeletal::AtlasRegion& region)
+{
+    return static_cast<const Texture*>(region.page->rendererObject);
+}
+
+// Atlas pages come from the texture cache; textures belong to the cache, so
+// disposing a page releases nothing.
+void InstallRuntimeHooks()
+{
+    Skeletal::RuntimeHooks& hooks = Skeletal::Hooks();
+    hooks.createTexture = [](Skeletal::AtlasPage& page, const std::string& path) {
+        GraphicsSystem& graphics = GraphicsSystem::Get();
+        if (!graphics.Window())
+            return; // no context to load into: the page keeps its atlas size
+        Texture* texture = graphics.GetTexture(path);
+        page.rendererObject = texture;
+        if (texture->width > 0 && texture->height > 0) {
+            page.width = texture->width;
+            page.height = texture->height;
+        }
+    };
+    hooks.disposeTexture = [](Skeletal::AtlasPage&) {};
+    hooks.readFile = &Skeletal::ReadWholeFile;
+}
+
+} // namespace
+
+SkeletonDrawable::SkeletonDrawable(std::shared_ptr<const SkeletonAssets> assets, float depth)
+    : Component("SkeletonDrawable", DrawableType), IDrawable(depth), assets_(std::move(assets)),
+      worldVertices_(WorldVertexFloats)
+{
+    Skeletal::Bone::yDown = false;
+    if (assets_->data) {
+        skeleton_ = std::make_unique<Skeletal::Skeleton>(*assets_->data);
+        stateData_ = std::make_unique<Skeletal::AnimationStateData>(*assets_->data);
+        stateData_->defaultMix = DefaultMix;
+        state_ = std::make_unique<Skeletal::AnimationState>(*stateData_);
+        state_->listener = [this](Skeletal::StateEvent type, Skeletal::TrackEntry& entry, const Skeletal::EventKey*) {
+            OnStateEvent(type, entry);
+        };
+        skeleton_->UpdateWorldTransform();
+    }
+    GraphicsSystem::Get().AddSkeleton(this);
+    GraphicsSystem::Get().AddDrawable(this);
+}
+
+SkeletonDrawable::~SkeletonDrawable()
+{
+    state_.reset(); // sends onAnimationDispose for every entry it still holds
+    stateData_.reset();
+    skeleton_.reset();
+    GraphicsSystem::Get().RemoveDrawable(this);
+    GraphicsSystem::Get().RemoveSkeleton(this);
+}
+
+Component* SkeletonDrawable::Clone() const
+{
+    return new SkeletonDrawable(assets_, depth);
+}
+
+void SkeletonDrawable::OnStateEvent(Skeletal::StateEvent type, Skeletal::TrackEntry& entry)
+{
+    EventId id;
+    switch (type) {
+    case Skeletal::StateEvent::Start: id = onAnimationStart; break;
+    case Skeletal::StateEvent::Interrupt: id = onAnimationInterrupt; break;
+    case Skeletal::StateEvent::End: id = onAnimationEnd; break;
+    case Skeletal::StateEvent::Complete: id = onAnimationComplete; break;
+    case Skeletal::StateEvent::Dispose: id = onAnimationDispose; break;
+    default: return; // user events keyed in the animation have no engine event
+    }
+    // A copy per send: a listener may start another animation meanwhile.
+    std::string name = entry.animation->name;
+    Director::Get().Send(id, &name);
+}
+
+const Skeletal::Animation* SkeletonDrawable::FindAnimation(const std::string& name)
+{
+    if (!state_)
+        return nullptr; // no skeleton data: already reported when loading
+    const Skeletal::Animation* animation = assets_->data->FindAnimation(name);
+    if (!animation && name != lastMissing_) {
+        Trace::Print(Trace::MODERATE, "Skeleton has no animation \"%s\"", name.c_str());
+        lastMissing_ = name;
+    }
+    return animation;
+}
+
+void SkeletonDrawable::SetAnimation(const std::string& name, bool loop)
+{
+    if (const Skeletal::Animation* animation = FindAnimation(name))
+        state_->SetAnimation(0, animation, loop);
+}
+
+void SkeletonDrawable::AddAnimation(const std::string& name, float delay)
+{
+    if (const Skeletal::Animation* animation = FindAnimation(name))
+        state_->AddAnimation(0, animation, true, delay);
+}
+
+void SkeletonDrawable::Update(float dt)
+{
+    if (!skeleton_)
+        return;
+    if (_owner)
+        if (auto* transform = _owner->Get<Transform>(TransformType)) {
+            skeleton_->x = transform->_translation._x;
+            skeleton_->y = transform->_translation._y;
+            Skeletal::Bone& root = skeleton_->RootBone();
+            root.scaleX = transform->_scale._x;
+            root.scaleY = transform->_scale._y;
+            // Transforms turn clockwise in radians, bones counter-clockwise in degrees.
+            root.rotation = -transform->_rotation * 180.0f / std::numbers::pi_v<float>;
+        }
+    skeleton_->time += dt;
+    state_->Update(dt * timeScale);
+    state_->Apply(*skeleton_);
+    skeleton_->UpdateWorldTransform();
+}
+
+void SkeletonDrawable::Prepare()
+{
+    SkeletonBatch& batch = SkeletonBatch::Get();
+    batch.Begin();
+    if (!skeleton_)
+        return;
+    const Skeletal::Color& tint = skeleton_->color;
+    for (const Skeletal::Slot* slot : skeleton_->drawOrder) {
+        const Skeletal::Attachment* attachment = slot->attachment;
+        if (!attachment)
+            continue;
+        SkeletonVertex vertex{};
+        vertex.r = ColourByte(tint.r * slot->color.r);
+        vertex.g = ColourByte(tint.g * slot->color.g);
+        vertex.b = ColourByte(tint.b * slot->color.b);
+        vertex.a = ColourByte(tint.a * slot->color.a);
+
+        if (attachment->kind == Skeletal::AttachmentKind::Region) {
+            const auto& region = static_cast<const Skeletal::RegionAttachment&>(*attachment);
+            if (!region.region)
+                continue;
+            float corners[8];
+            region.ComputeWorldVertices(*slot->bone, corners);
+            for (int corner : {0, 1, 2, 0, 2, 3}) {
+                vertex.x = corners[2 * corner];
+                vertex.y = corners[2 * corner + 1];
+                vertex.u = region.uvs[2 * corner];
+                vertex.v = 1.0f - region.uvs[2 * corner + 1];
+                batch.Add(PageTexture(*region.region), vertex);
+            }
+        } else if (attachment->kind == Skeletal::AttachmentKind::Mesh) {
+            const auto& mesh = static_cast<const Skeletal::MeshAttachment&>(*attachment);
+            if (!mesh.region || static_cast<size_t>(mesh.worldVerticesLength) > WorldVertexFloats)
+                continue;
+            mesh.ComputeWorldVertices(*skeleton_, *slot, worldVertices_.data());
+            for (uint16_t index : mesh.triangles) {
+                vertex.x = worldVertices_[2 * index];
+                vertex.y = worldVertices_[2 * index + 1];
+                vertex.u = mesh.uvs[2 * index];
+                vertex.v = 1.0f - mesh.uvs[2 * index + 1];
+                batch.Add(PageTexture(*mesh.region), vertex);
+            }
+        }
+    }
+    batch.Upload();
+}
+
+void SkeletonDrawable::Draw()
+{
+    SkeletonBatch::Get().Draw(depth);
+}
+
+const std::vector<SkeletonVertex>& SkeletonDrawable::BatchVertices()
+{
+    return SkeletonBatch::Get().vertices;
+}
+
+size_t SkeletonDrawable::BatchDrawCount()
+{
+    return SkeletonBatch::Get().ranges.size();
+}
+
+size_t SkeletonDrawable::BatchUploads()
+{
+    return SkeletonBatch::Get().uploads;
+}
+
+void SetAnimation(SkeletonDrawable* drawable, const std::string& name, bool loop)
+{
+    if (drawable)
+        drawable->SetAnimation(name, loop);
+}
+
+void AddAnimation(SkeletonDrawable* drawable, const std::string& name, float delay)
+{
+    if (drawable)
+        drawable->AddAnimation(name, delay);
+}
+
+SkeletonDrawable* MakeSkeletonDrawable(const std::string& atlasPath, const std::string& skeletonPath, float depth,
+                                       float scale)
+{
+    InstallRuntimeHooks();
+    auto assets = std::make_shared<SkeletonAssets>();
+    assets->atlas = Skeletal::Atlas::Load(atlasPath);
+    Skeletal::SkeletonJson reader(assets->atlas.get());
+    reader.scale = scale;
+    assets->data = reader.ReadFile(skeletonPath);
+    return new SkeletonDrawable(std::move(assets), depth);
+}
+
+SkeletonDrawable* GraphicsSystem::CreateSkeletonDrawable(const std::string& atlasPath, const std::string& skeletonPath,
+                                                         const std::string&, float depth, float scale)
+{
+    return MakeSkeletonDrawable(atlasPath, skeletonPath, depth, scale);
+}
+
+} // namespace Tovel
