@@ -90,6 +90,12 @@ def slime_eye_closed(width=44, height=20):
     return smooth(width, height, draw)
 
 
+def slime_mouth(width=40, height=18):
+    def draw(d, w, h):
+        d.arc([w * 0.08, -h * 1.1, w * 0.92, h * 0.9], 25, 155, fill=EYE_DARK, width=int(h * 0.28))
+    return smooth(width, height, draw)
+
+
 def slime_eye_dead(width=44, height=44):
     def draw(d, w, h):
         stroke = int(w * 0.16)
@@ -396,7 +402,7 @@ def slime_animations(k):
             },
         },
     }
-    for slot in ("body", "eye_l", "eye_r", "shine", "shadow"):
+    for slot in ("body", "eye_l", "eye_r", "mouth", "shine", "shadow"):
         name, timeline = k.alpha("ffffff", [(0, 1.0, None), (0.5, 1.0, "ease"), (1.2, 0.0, None)])
         animations["death"]["slots"].setdefault(slot, {})[name] = timeline
     return animations
@@ -410,6 +416,7 @@ def write_slime():
         "eye": slime_eye(),
         "eye_closed": slime_eye_closed(),
         "eye_dead": slime_eye_dead(),
+        "mouth": slime_mouth(),
         "shine": slime_shine(),
         "shadow": shadow(),
         "question": question_mark(),
@@ -430,7 +437,8 @@ def write_slime():
             {"name": "top", "parent": "body", "y": TOP_Y},
             {"name": "eye_l", "parent": "top", "x": -16, "y": 2},
             {"name": "eye_r", "parent": "top", "x": 50, "y": 2},
-            {"name": "shine", "parent": "top", "x": -64, "y": 44},
+            {"name": "shine", "parent": "top", "x": -56, "y": 18},
+            {"name": "mouth", "parent": "top", "x": 18, "y": -34},
             {"name": "question", "parent": "top", "x": 96, "y": 118},
             {"name": "shadow", "parent": "base"},
         ],
@@ -440,6 +448,7 @@ def write_slime():
             {"name": "shine", "bone": "shine", "attachment": "shine"},
             {"name": "eye_l", "bone": "eye_l", "attachment": "eye"},
             {"name": "eye_r", "bone": "eye_r", "attachment": "eye"},
+            {"name": "mouth", "bone": "mouth", "attachment": "mouth"},
             {"name": "question", "bone": "question"},
         ],
         "skins": [{"name": "default", "attachments": {
@@ -450,6 +459,7 @@ def write_slime():
                       "eye_dead": {"width": 36, "height": 36}},
             "eye_r": {"eye": {"width": 40, "height": 51}, "eye_closed": {"width": 40, "height": 18},
                       "eye_dead": {"width": 36, "height": 36}},
+            "mouth": {"mouth": {"width": 34, "height": 15}},
             "question": {"question": {"width": 52, "height": 72}},
         }}],
         "animations": slime_animations(k),

@@ -133,7 +133,22 @@ TEST_P(GenerationTest, EventsCarryTheirValues)
     EXPECT_EQ(ease.events[1].intValue, 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, GenerationTest, ::testing::Values(Testing::kSkeleton38, Testing::kSkeleton42));
+TEST_P(GenerationTest, ScaleReachesPositionsAndTheirCurves)
+{
+    auto data = ReadFixture(GetParam(), 0.5f);
+    ASSERT_TRUE(data);
+    Skeleton skeleton(*data);
+    const Animation& lean = *data->FindAnimation("lean");
+    // A symmetric ease is halfway at half time: setup 20 + 4, halved.
+    lean.Pose(skeleton, 0.5f, false);
+    EXPECT_NEAR(skeleton.FindBone("tip")->x, 12.0f, 1e-3f);
+    lean.Pose(skeleton, 0.25f, false);
+    EXPECT_GT(skeleton.FindBone("tip")->x, 10.0f);
+    EXPECT_LT(skeleton.FindBone("tip")->x, 11.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GenerationTest, ::testing::Values(Testing::kSkeleton38, Testing::kSkeleton42),
+                         [](const auto& info) { return info.index == 0 ? "Json38" : "Json42"; });
 
 TEST(SkeletonJsonTest, InvalidFilesGiveNoDataAndSayWhy)
 {

@@ -116,7 +116,8 @@ TEST_P(AtlasTest, ReadsPagesAndRegionsOfEitherLayout)
     EXPECT_FLOAT_EQ(dot->u2, 0.25f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, AtlasTest, ::testing::Values(kOlderLayout, kNewerLayout));
+INSTANTIATE_TEST_SUITE_P(Layouts, AtlasTest, ::testing::Values(kOlderLayout, kNewerLayout),
+                         [](const auto& info) { return info.index == 0 ? "Older" : "Newer"; });
 
 TEST(AtlasRegionTest, TurnedRegionPutsTheImageTopAlongTheLeftEdge)
 {

@@ -38,7 +38,10 @@ inline const char* kSkeleton38 = R"({
   ],
   "events": {"step": {"int": 7, "string": "squelch"}},
   "animations": {
-    "lean": {"bones": {"body": {"rotate": [{"time": 0, "angle": 40}, {"time": 1, "angle": 40}]}}},
+    "lean": {"bones": {
+      "body": {"rotate": [{"time": 0, "angle": 40}, {"time": 1, "angle": 40}]},
+      "tip": {"translate": [{"time": 0, "x": 0, "y": 0, "curve": 0.25, "c3": 0.75}, {"time": 1, "x": 8, "y": 0}]}
+    }},
     "duck": {"bones": {"body": {"rotate": [{"time": 0, "angle": -20}, {"time": 1, "angle": -20}]}}},
     "ease": {
       "bones": {
@@ -88,7 +91,10 @@ inline const char* kSkeleton42 = R"({
   ],
   "events": {"step": {"int": 7, "string": "squelch"}},
   "animations": {
-    "lean": {"bones": {"body": {"rotate": [{"value": 40}, {"time": 1, "value": 40}]}}},
+    "lean": {"bones": {
+      "body": {"rotate": [{"value": 40}, {"time": 1, "value": 40}]},
+      "tip": {"translate": [{"curve": [0.25, 0, 0.75, 8, 0.25, 0, 0.75, 0]}, {"time": 1, "x": 8}]}
+    }},
     "duck": {"bones": {"body": {"rotate": [{"value": -20}, {"time": 1, "value": -20}]}}},
     "ease": {
       "bones": {

@@ -430,8 +430,10 @@ private:
         return true;
     }
 
-    // The curve from one key to the next for one channel.
-    CurveSegment Segment(const Json& key, int channel, float time1, float value1, float time2, float value2)
+    // The curve from one key to the next for one channel. Absolute control
+    // values (4.x) are in the file's units, so they take the value's scale.
+    CurveSegment Segment(const Json& key, int channel, float time1, float value1, float time2, float value2,
+                         float valueScale = 1.0f)
     {
         CurveSegment segment;
         const Json* curve = Member(key, "curve");
@@ -457,9 +459,9 @@ private:
                     return segment;
             segment.kind = CurveSegment::Bezier;
             segment.cx1 = (*curve)[base].GetFloat();
-            segment.cy1 = (*curve)[base + 1].GetFloat();
+            segment.cy1 = (*curve)[base + 1].GetFloat() * valueScale;
             segment.cx2 = (*curve)[base + 2].GetFloat();
-            segment.cy2 = (*curve)[base + 3].GetFloat();
+            segment.cy2 = (*curve)[base + 3].GetFloat() * valueScale;
             return segment;
         } else if (curve->IsArray() && curve->Size() >= 4) { // older 3.x: one normalized array
             for (size_t i = 0; i < 4; ++i)
@@ -481,7 +483,8 @@ private:
     // timelines sharing their key times. `curveChannel` maps a target's
     // position to its channel in a 4.x curve array.
     bool ReadProperties(const Json& keys, int index, const std::vector<PropertyTimeline::Target>& targets,
-                        const Extract& extract, Animation& animation, const std::string& what)
+                        const Extract& extract, Animation& animation, const std::string& what,
+                        float valueScale = 1.0f)
     {
         if (!keys.IsArray())
             return Failed(what + " is not a list of keys");
@@ -505,7 +508,8 @@ private:
                 timeline.curve.segments.push_back(
                     last ? CurveSegment{}
                          : Segment(keys[static_cast<rapidjson::SizeType>(k)], static_cast<int>(c), times[k],
-                                   values[k * channels + c], times[k + 1], values[(k + 1) * channels + c]));
+                                   values[k * channels + c], times[k + 1], values[(k + 1) * channels + c],
+                                   valueScale));
             }
             animation.properties.push_back(std::move(timeline));
         }
@@ -559,11 +563,11 @@ private:
                 if (kind == "rotate")
                     ok = ReadProperties(keys, bone, {T::Rotate}, Rotation(modern_), animation, what);
                 else if (kind == "translate")
-                    ok = ReadProperties(keys, bone, {T::TranslateX, T::TranslateY}, Numbers({"x", "y"}, 0, scale_), animation, what);
+                    ok = ReadProperties(keys, bone, {T::TranslateX, T::TranslateY}, Numbers({"x", "y"}, 0, scale_), animation, what, scale_);
                 else if (kind == "translatex")
-                    ok = ReadProperties(keys, bone, {T::TranslateX}, Numbers({"value"}, 0, scale_), animation, what);
+                    ok = ReadProperties(keys, bone, {T::TranslateX}, Numbers({"value"}, 0, scale_), animation, what, scale_);
                 else if (kind == "translatey")
-                    ok = ReadProperties(keys, bone, {T::TranslateY}, Numbers({"value"}, 0, scale_), animation, what);
+                    ok = ReadProperties(keys, bone, {T::TranslateY}, Numbers({"value"}, 0, scale_), animation, what, scale_);
                 else if (kind == "scale")
                     ok = ReadProperties(keys, bone, {T::ScaleX, T::ScaleY}, Numbers({"x", "y"}, 1, 1), animation, what);
                 else if (kind == "scalex")

@@ -1,0 +1,218 @@
+#include "TestSupport.h"
+
+#include "entities/Entity.h"
+#include "entities/Transform.h"
+#include "graphics/CameraView.h"
+#include "graphics/GL.h"
+#include "graphics/GraphicsSystem.h"
+#include "graphics/SkeletonDrawable.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tovel {
+namespace {
+
+constexpr const char* SlimeAtlas = "Assets/Art/Characters/Slime_Animation/skeleton.atlas";
+constexpr const char* SlimeJson = "Assets/Art/Characters/Slime_Animation/skeleton.json";
+constexpr const char* MushroomAtlas = "Assets/Art/Props/Mushroom/skeleton.atlas";
+constexpr const char* MushroomJson = "Assets/Art/Props/Mushroom/skeleton.json";
+// The committed pictures sit beside this file.
+const std::string ReferenceDir = std::filesystem::path(__FILE__).parent_path().string() + "/reference/";
+
+// Pixels read back from the frame, bottom row first, RGBA.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+
+    const unsigned char* At(int x, int y) const { return &pixels[4 * (static_cast<size_t>(y) * width + x)]; }
+
+    static Frame Read()
+    {
+        Frame frame;
+        std::tie(frame.width, frame.height) = GraphicsSystem::Get().FramebufferSize();
+        frame.pixels.resize(4 * static_cast<size_t>(frame.width) * frame.height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+        return frame;
+    }
+
+    void Save(const std::string& path) const
+    {
+        FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32);
+        for (int y = 0; y < height; ++y) {
+            BYTE* row = FreeImage_GetScanLine(bitmap, y); // also bottom row first
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = At(x, y);
+                row[4 * x + FI_RGBA_RED] = p[0];
+                row[4 * x + FI_RGBA_GREEN] = p[1];
+                row[4 * x + FI_RGBA_BLUE] = p[2];
+                row[4 * x + FI_RGBA_ALPHA] = 255;
+            }
+        }
+        FreeImage_Save(FIF_PNG, bitmap, path.c_str());
+        FreeImage_Unload(bitmap);
+    }
+
+    static Frame Load(const std::string& path)
+    {
+        Frame frame;
+        FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, path.c_str());
+        if (!bitmap)
+            return frame;
+        FIBITMAP* rgba = FreeImage_ConvertTo32Bits(bitmap);
+        frame.width = static_cast<int>(FreeImage_GetWidth(rgba));
+        frame.height = static_cast<int>(FreeImage_GetHeight(rgba));
+        frame.pixels.resize(4 * static_cast<size_t>(frame.width) * frame.height);
+        for (int y = 0; y < frame.height; ++y) {
+            const BYTE* row = FreeImage_GetScanLine(rgba, y);
+            for (int x = 0; x < frame.width; ++x) {
+                unsigned char* p = &frame.pixels[4 * (static_cast<size_t>(y) * frame.width + x)];
+                p[0] = row[4 * x + FI_RGBA_RED];
+                p[1] = row[4 * x + FI_RGBA_GREEN];
+                p[2] = row[4 * x + FI_RGBA_BLUE];
+                p[3] = 255;
+            }
+        }
+        FreeImage_Unload(rgba);
+        FreeImage_Unload(bitmap);
+        return frame;
+    }
+};
+
+// Mean absolute channel difference between a rectangle of `a` and one of
+// `b`, optionally mirrored left to right.
+double Difference(const Frame& a, int ax, const Frame& b, int bx, int y, int width, int height, bool mirrored)
+{
+    double total = 0;
+    for (int row = y; row < y + height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const unsigned char* p = a.At(ax + column, row);
+            const unsigned char* q = b.At(mirrored ? bx + width - 1 - column : bx + column, row);
+            for (int c = 0; c < 3; ++c)
+                total += std::abs(p[c] - q[c]);
+        }
+    return total / (3.0 * width * height);
+}
+
+// One placed skeleton: an entity with a transform and the drawable.
+struct Actor {
+    Actor(const char* atlas, const char* json, float depth, Vector2D at, Vector2D scale, const char* animation)
+        : entity("actor"), drawable(MakeSkeletonDrawable(atlas, json, depth, 0.004f))
+    {
+        auto* transform = new Transform(at, "Transform", 0.0f);
+        transform->_scale = scale;
+        entity.AddComponent(transform);
+        entity.AddComponent(drawable);
+        SetAnimation(drawable, animation, true);
+    }
+    Entity entity; // owns the drawable
+    SkeletonDrawable* drawable;
+};
+
+class SkeletonScreenshotTest : public Testing::DirectorTest {
+protected:
+    void SetUp() override
+    {
+        DirectorTest::SetUp();
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        static bool started = [] {
+            GraphicsSystem::Get().Init(nullptr);
+            return true;
+        }();
+        ASSERT_TRUE(started);
+        saved_ = CameraView;
+        CameraView.x = 0.0f;
+        CameraView.y = 0.4f;
+    }
+    void TearDown() override
+    {
+        CameraView = saved_;
+        DirectorTest::TearDown();
+    }
+
+    // Compares with the committed reference, or writes it when asked to.
+    void ExpectLooksLike(const Frame& frame, const std::string& name)
+    {
+        frame.Save(name); // beside the test program, for a look
+        const std::string reference = ReferenceDir + name;
+        if (std::getenv("TOVEL_UPDATE_REFERENCES")) {
+            frame.Save(reference);
+            return;
+        }
+        Frame expected = Frame::Load(reference);
+        ASSERT_EQ(expected.width, frame.width) << reference;
+        ASSERT_EQ(expected.height, frame.height) << reference;
+        EXPECT_LT(Difference(frame, 0, expected, 0, 0, frame.width, frame.height, false), 1.0) << name;
+    }
+
+    CameraViewRecord saved_;
+};
+
+// World x, y to the pixel column and row (bottom row 0) of a 1280 x 720 frame.
+int Column(float x) { return static_cast<int>(std::lround(640 + (x - CameraView.x) * 360)); }
+int Row(float y) { return static_cast<int>(std::lround(360 + (y - CameraView.y) * 360)); }
+
+TEST_F(SkeletonScreenshotTest, SlimesUprightMirroredAndFrozenWithMushrooms)
+{
+    ASSERT_EQ(GraphicsSystem::Get().FramebufferSize(), std::make_pair(1280, 720));
+    Actor upright(SlimeAtlas, SlimeJson, 15, {-1.2f, -0.4f}, {0.5f, 0.5f}, "idle1");
+    Actor mirrored(SlimeAtlas, SlimeJson, 15, {-0.4f, -0.4f}, {-0.5f, 0.5f}, "idle1");
+    Actor frozen(SlimeAtlas, SlimeJson, 15, {0.4f, -0.4f}, {0.5f, 0.5f}, "midwalk");
+    Actor shroom(MushroomAtlas, MushroomJson, 11, {1.05f, -0.55f}, {0.55f, 0.55f}, "idle_shroom");
+    Actor leaning(MushroomAtlas, MushroomJson, 11, {1.6f, -0.55f}, {0.4f, 0.4f}, "idle_weird_shroom_left");
+
+    GraphicsSystem::Get().RenderFrame(0.25f);
+    frozen.drawable->GetState()->timeScale = 0;
+    GraphicsSystem::Get().RenderFrame(0.25f);
+    const Frame first = Frame::Read();
+    GraphicsSystem::Get().RenderFrame(0.25f);
+    const Frame second = Frame::Read();
+    ExpectLooksLike(first, "skeletons.png");
+
+    // Upright: cyan body in the middle, night sky above the head.
+    const unsigned char* body = first.At(Column(-1.2f), Row(-0.25f));
+    EXPECT_GT(body[2], 180);
+    EXPECT_GT(body[1], 180);
+    EXPECT_LT(body[0], body[2]);
+    const unsigned char* sky = first.At(Column(-1.2f), Row(0.15f));
+    EXPECT_LT(sky[2], 80);
+    // The mushroom's cap is pink over its cream stem.
+    const unsigned char* cap = first.At(Column(1.05f), Row(-0.55f + 0.75f * 0.55f));
+    EXPECT_GT(cap[0], 180);
+    EXPECT_LT(cap[1], cap[0]);
+
+    // The mirrored slime is the upright one turned left to right.
+    const int half = 110, bottom = Row(-0.5f), height = Row(0.1f) - bottom;
+    EXPECT_LT(Difference(first, Column(-1.2f) - half, first, Column(-0.4f) - half, bottom, 2 * half, height, true), 1.5);
+    EXPECT_GT(Difference(first, Column(-1.2f) - half, first, Column(-0.4f) - half, bottom, 2 * half, height, false), 3.0);
+    // Frozen by time scale 0 while the others keep moving.
+    EXPECT_EQ(Difference(first, Column(0.4f) - half, second, Column(0.4f) - half, bottom, 2 * half, height, false), 0.0);
+    EXPECT_GT(Difference(first, Column(-1.2f) - half, second, Column(-1.2f) - half, bottom, 2 * half, height, false), 0.1);
+}
+
+TEST_F(SkeletonScreenshotTest, HeroCloseUpInEachPose)
+{
+    // Nine poses side by side, large, for a look at the drawing.
+    const char* poses[] = {"idle1", "idle_confused", "startwalk", "midwalk", "endwalk", "jump", "midair", "land",
+                           "death"};
+    std::vector<std::unique_ptr<Actor>> actors;
+    for (int i = 0; i < 9; ++i)
+        actors.push_back(std::make_unique<Actor>(SlimeAtlas, SlimeJson, 15,
+                                                 Vector2D{-1.55f + 0.39f * i, (i % 2) ? -0.45f : 0.35f},
+                                                 Vector2D{0.6f, 0.6f}, poses[i]));
+    GraphicsSystem::Get().RenderFrame(0.0f);
+    GraphicsSystem::Get().RenderFrame(0.15f);
+    ExpectLooksLike(Frame::Read(), "slime_poses.png");
+}
+
+} // namespace
+} // namespace Tovel
