@@ -280,7 +280,7 @@ TEST_F(Passes, ShutdownStopsTheUpdatesAndFreesTheRecords)
     ground.AddComponent(collisions.CreateBox(1, 1, ColliderCategory::Stationary, {}, "box", false, false));
     Entity player("player");
     player.AddComponent(new Transform({0, 0}, "t", 1.0f));
-    player.AddComponent(collisions.CreateBox(1, 1, ColliderCategory::Player, {0, 0.5f}, "box", false, false));
+    player.AddComponent(collisions.CreateBox(1, 1, ColliderCategory::Player, {0, 0.1f}, "box", false, false));
     Director::Get().Send(onEngineUpdate);
     EXPECT_EQ(collisions.LiveContacts(), 1u);
     Director::Get().Send(onEngineTerminate);
@@ -289,7 +289,7 @@ TEST_F(Passes, ShutdownStopsTheUpdatesAndFreesTheRecords)
     Director::Get().Send(onEngineUpdate);
     EXPECT_EQ(collisions.HeldContacts(), 0u);
     Director::Get().Send(onRotate, &player);
-    EXPECT_EQ(player.Get<Collider>(ColliderType)->_offset, (Vector2D{0, 0.5f}));
+    EXPECT_EQ(player.Get<Collider>(ColliderType)->_offset, (Vector2D{0, 0.1f}));
 }
 
 class TransformHandlers : public Testing::DirectorTest {
