@@ -6,6 +6,8 @@
 #include "core/Trace.h"
 #include "entities/EntityManager.h"
 #include "entities/MetaManager.h"
+#include "input/InputSystem.h"
+#include "physics/CollisionManager.h"
 #include "physics/PhysicsManager.h"
 
 #include <atomic>
@@ -28,6 +30,8 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
     // Construction order decides the order of every Init, Update and Shutdown.
     return {
         &Access<BehaviorSystem>,
+        &Access<InputSystem>,
+        &Access<CollisionManager>,
         &Access<PhysicsManager>,
         &Access<MetaManager>,
         &Access<EntityManager>,
