@@ -1,4 +1,7 @@
+#include "entities/MetaManager.h"
 #include "physics/PhysicsWorld.h"
+
+#include <cstring>
 
 namespace Tovel {
 namespace {
@@ -101,6 +104,43 @@ TEST_F(Colliders, LinkFollowsTheOwnersTranslation)
     Entity* other = world.Spawn("other", {});
     world.AddCircle(other, 0.5f, ColliderCategory::Player);
     EXPECT_FALSE(CollisionManager::Collides(loose, other->Get<Collider>(ColliderType)));
+}
+
+TEST_F(Colliders, TypeDescriptionsComeBetweenVector2DAndRigidBody)
+{
+    MetaManager meta;
+    meta.Init(nullptr);
+    std::vector<std::string> order;
+    for (const TypeRecord& type : meta.Types())
+        order.push_back(type.name);
+    auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    EXPECT_EQ(at("CircleCol"), at("Vector2D") + 1);
+    EXPECT_EQ(at("BoxCol"), at("Vector2D") + 2);
+    EXPECT_EQ(at("RigidBody"), at("Vector2D") + 3);
+
+    auto names = [](const TypeRecord* type) {
+        std::vector<std::string> result;
+        for (const MemberRecord& member : type->members)
+            result.push_back(member.name);
+        return result;
+    };
+    const TypeRecord* box = meta.FindType("BoxCol");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(names(box), (std::vector<std::string>{"_name", "_type", "_category", "_colliderType", "_offset",
+                                                    "_parentPos", "_height", "_width"}));
+    EXPECT_EQ(box->size, static_cast<int>(sizeof(BoxCol)));
+    EXPECT_EQ(names(meta.FindType("CircleCol")), (std::vector<std::string>{"_name", "_type", "_category",
+                                                                            "_colliderType", "_offset", "_parentPos",
+                                                                            "_radius"}));
+    // The recorded offsets address the members of a live box.
+    BoxCol probe(2.0f, 3.0f, ColliderCategory::Stationary, "probe", {}, false);
+    float width = 0.0f;
+    std::memcpy(&width, reinterpret_cast<const char*>(&probe) + box->members[7].offset, sizeof width);
+    EXPECT_EQ(width, 2.0f);
+    int category = 0;
+    std::memcpy(&category, reinterpret_cast<const char*>(&probe) + box->members[2].offset, sizeof category);
+    EXPECT_EQ(category, 4);
+    EXPECT_EQ(box->members[4].type.at(0).name, "Vector2D");
 }
 
 } // namespace

@@ -78,6 +78,8 @@ public:
     const std::vector<Collider*>& Triggers() const { return triggers_; }
     const std::vector<Collider*>& Buttons() const { return buttons_; }
     bool PlayerLaunched() const { return playerLaunched_; }
+    // Pairs found by the latest update.
+    size_t LatestContacts() const { return contacts_.size(); }
     // Records that queued events may still refer to (this update's and the last).
     size_t LiveContacts() const { return contacts_.size() + previousContacts_.size(); }
     // Every record held, spare ones included.
