@@ -1,6 +1,6 @@
+// The GL header comes first: it brings the loader before GLFW.
+#include "graphics/GraphicsTestSupport.h"
 #include "input/InputFixture.h"
-
-#include <cstdlib>
 
 namespace Tovel {
 namespace {
@@ -110,35 +110,43 @@ TEST_F(InputEvents, ShutdownStopsTheSimulatedInput)
     EXPECT_EQ(log.names.size(), 1u);
 }
 
-// The callbacks on a real (hidden) window of the virtual display.
-class InputWindow : public Testing::DirectorTest {
+// The callbacks on the game window, made by the graphics system.
+class InputWindow : public Testing::GraphicsTest {
 protected:
     void SetUp() override
     {
-        DirectorTest::SetUp();
-        if (!std::getenv("DISPLAY") || !glfwInit())
-            GTEST_SKIP() << "no display";
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        window = glfwCreateWindow(320, 200, "input test", nullptr, nullptr);
-        if (!window)
-            GTEST_SKIP() << "no window";
-        glfwMakeContextCurrent(window);
+        GraphicsTest::SetUp();
+        window = Graphics().Window();
+        input = std::make_unique<InputSystem>();
+        // Directly: the graphics system listens to the start-up event too.
+        input->Init(nullptr);
     }
     void TearDown() override
     {
-        // GLFW stays initialised: terminating unloads the GL driver, which
-        // hides its lifetime allocations from the leak checker's suppressions.
-        if (window)
-            glfwDestroyWindow(window);
-        DirectorTest::TearDown();
+        input.reset();
+        glfwSetKeyCallback(window, nullptr);
+        glfwSetMouseButtonCallback(window, nullptr);
+        glfwSetCursorPosCallback(window, nullptr);
+        GraphicsTest::TearDown();
+    }
+    void Key(int key, int action) { InputSystem::KeyCallback(window, key, 0, action, 0); }
+    void Tap(int key)
+    {
+        Key(key, GLFW_PRESS);
+        Key(key, GLFW_RELEASE);
+    }
+    std::pair<int, int> Position() const
+    {
+        int x = 0, y = 0;
+        glfwGetWindowPos(window, &x, &y);
+        return {x, y};
     }
     GLFWwindow* window = nullptr;
+    std::unique_ptr<InputSystem> input;
 };
 
-TEST_F(InputWindow, InitInstallsTheCallbacksOnTheCurrentWindow)
+TEST_F(InputWindow, InitInstallsTheCallbacksOnTheGameWindow)
 {
-    InputSystem input;
-    Director::Get().Send(onEngineInitialize);
     EXPECT_EQ(glfwSetKeyCallback(window, nullptr), &InputSystem::KeyCallback);
     EXPECT_EQ(glfwSetMouseButtonCallback(window, nullptr), &InputSystem::MouseButtonCallback);
     EXPECT_EQ(glfwSetCursorPosCallback(window, nullptr), &InputSystem::CursorPosCallback);
@@ -147,9 +155,29 @@ TEST_F(InputWindow, InitInstallsTheCallbacksOnTheCurrentWindow)
     double x = 0.0;
     double y = 0.0;
     glfwGetCursorPos(window, &x, &y);
-    EXPECT_EQ(input.LastCursor(), (Vector2D{static_cast<float>(x), static_cast<float>(y)}));
+    EXPECT_EQ(input->LastCursor(), (Vector2D{static_cast<float>(x), static_cast<float>(y)}));
     InputSystem::CursorPosCallback(window, x + 10.0, y + 5.0);
-    EXPECT_EQ(input.CursorMovement(), (Vector2D{10.0f, 5.0f}));
+    EXPECT_EQ(input->CursorMovement(), (Vector2D{10.0f, 5.0f}));
+}
+
+TEST_F(InputWindow, FunctionKeysSwitchTheWindowMode)
+{
+    Tap(GLFW_KEY_F7);
+    EXPECT_TRUE(Graphics().IsFullscreen());
+    EXPECT_NE(glfwGetWindowMonitor(window), nullptr);
+    Tap(GLFW_KEY_F5);
+    EXPECT_FALSE(Graphics().IsFullscreen());
+    EXPECT_EQ(Position(), std::make_pair(20, 20));
+    Tap(GLFW_KEY_F11);
+    EXPECT_TRUE(Graphics().IsFullscreen());
+    Tap(GLFW_KEY_F6);
+    EXPECT_FALSE(Graphics().IsFullscreen());
+    EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
+    EXPECT_EQ(Position(), std::make_pair(0, 0));
+    Key(GLFW_KEY_RIGHT_ALT, GLFW_PRESS);
+    Tap(GLFW_KEY_ENTER);
+    Key(GLFW_KEY_RIGHT_ALT, GLFW_RELEASE);
+    EXPECT_TRUE(Graphics().IsFullscreen());
 }
 
 } // namespace

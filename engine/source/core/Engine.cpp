@@ -6,6 +6,7 @@
 #include "core/Trace.h"
 #include "entities/EntityManager.h"
 #include "entities/MetaManager.h"
+#include "graphics/GraphicsSystem.h"
 #include "input/InputSystem.h"
 #include "physics/CollisionManager.h"
 #include "physics/PhysicsManager.h"
@@ -29,6 +30,7 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
 {
     // Construction order decides the order of every Init, Update and Shutdown.
     return {
+        &Access<GraphicsSystem>,
         &Access<BehaviorSystem>,
         &Access<InputSystem>,
         &Access<CollisionManager>,

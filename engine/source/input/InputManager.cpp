@@ -1,5 +1,7 @@
 #include "input/InputManager.h"
 
+#include "graphics/GraphicsSystem.h"
+
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
@@ -49,6 +51,13 @@ EventData GroupName(const char* name)
 
 InputManager::InputManager(std::span<const KeyState> keys) : keys_(keys)
 {
+    links.setWindowed = [] { GraphicsSystem::Get().SetWindowed(); };
+    links.setWindowedAtOrigin = [] {
+        GraphicsSystem& graphics = GraphicsSystem::Get();
+        graphics.PlaceWindowed(0, 0, graphics.DesktopMode().width, graphics.DesktopMode().height);
+    };
+    links.setFullscreen = [] { GraphicsSystem::Get().SetFullscreen(); };
+    links.toggleFullscreen = [] { GraphicsSystem::Get().ToggleFullscreen(); };
 }
 
 InputManager::~InputManager()

@@ -16,8 +16,9 @@ namespace Tovel {
 // chords made with Shift, Control or Alt.
 class InputManager {
 public:
-    // Operations of other systems that keys reach. Each is installed by its
-    // owner; a key whose operation is not installed does nothing.
+    // Operations of other systems that keys reach. The window operations
+    // start out as the graphics system's; the others are installed by their
+    // owners. A key whose operation is not installed does nothing.
     struct GameLinks {
         std::function<int()> currentScene;
         std::function<void()> setWindowed;         // F5
