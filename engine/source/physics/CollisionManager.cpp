@@ -290,6 +290,8 @@ void CollisionManager::ComputeContact(Contact& contact)
 {
     const Collider* a = contact.colliderA;
     const Collider* b = contact.colliderB;
+    if (!a || !b || !a->_parentPos || !b->_parentPos)
+        return;
     if (a->IsBox() && b->IsBox())
         BoxBoxContact(contact, static_cast<const BoxCol&>(*a), static_cast<const BoxCol&>(*b));
     else if (!a->IsBox() && !b->IsBox())
