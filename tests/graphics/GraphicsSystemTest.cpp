@@ -4,6 +4,7 @@
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Matrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -55,6 +56,25 @@ TEST_F(DrawSetTest, AddingTwiceKeepsOneAndRemovalNeedsTheSameDepth)
     EXPECT_EQ(graphics.RemoveDrawable(&drawable), &drawable);
     EXPECT_EQ(graphics.RemoveDrawable(&drawable), nullptr);
     EXPECT_EQ(graphics.Drawables().size(), 3u);
+}
+
+// With a depth changed in place the order is broken; a removal still takes
+// out at most the drawable asked for.
+TEST_F(DrawSetTest, RemovalNeverTakesNeighboursAlong)
+{
+    FakeDrawable moved(1.0f);
+    FakeDrawable others[3] = {FakeDrawable(0.5f), FakeDrawable(2.0f), FakeDrawable(3.0f)};
+    graphics.AddDrawable(&moved);
+    for (FakeDrawable& other : others)
+        graphics.AddDrawable(&other);
+    moved.depth = 10.0f;
+    const bool removed = graphics.RemoveDrawable(&moved) != nullptr;
+    EXPECT_EQ(graphics.Drawables().size(), removed ? 3u : 4u);
+    graphics.DropDrawable(&moved);
+    EXPECT_EQ(graphics.Drawables().size(), 3u);
+    for (FakeDrawable& other : others)
+        EXPECT_TRUE(std::find(graphics.Drawables().begin(), graphics.Drawables().end(), &other) !=
+                    graphics.Drawables().end());
 }
 
 TEST(FullscreenRefreshTest, NeverAboveSixtyAndNeverZero)

@@ -291,7 +291,22 @@ IDrawable* GraphicsSystem::AddDrawable(IDrawable* drawable)
 
 IDrawable* GraphicsSystem::RemoveDrawable(IDrawable* drawable)
 {
-    return drawables.erase(drawable) > 0 ? drawable : nullptr;
+    // Only ever the drawable itself: erasing by key could take neighbours
+    // along when a depth was changed in place and the order no longer holds.
+    auto found = drawables.find(drawable);
+    if (found == drawables.end() || *found != drawable)
+        return nullptr;
+    drawables.erase(found);
+    return drawable;
+}
+
+void GraphicsSystem::DropDrawable(IDrawable* drawable)
+{
+    if (RemoveDrawable(drawable))
+        return;
+    auto found = std::find(drawables.begin(), drawables.end(), drawable);
+    if (found != drawables.end())
+        drawables.erase(found);
 }
 
 void GraphicsSystem::AddSkeleton(IAnimated* skeleton)
@@ -387,10 +402,12 @@ void GraphicsSystem::OnCursorSet(EventData data)
         glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
         return;
     }
-    const WindowImage image("VFX/leaf_cursor_32w.png");
-    if (image)
-        if (GLFWcursor* made = glfwCreateCursor(&image.image, 0, 0))
-            cursor_ = made;
+    // Made once: every menu visit shows the same leaf.
+    if (!cursor_) {
+        const WindowImage image("VFX/leaf_cursor_32w.png");
+        if (image)
+            cursor_ = glfwCreateCursor(&image.image, 0, 0);
+    }
     glfwSetCursor(window_, cursor_);
     glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
 }

@@ -29,6 +29,12 @@ UploadFormat ChooseFormat(ImageFile::Kind kind, unsigned bits, int callerFormat)
 
 LoadedTexture LoadTexture(const std::string& path, int internalFormat)
 {
+    if (!GraphicsSystem::Get().Window()) {
+        // No context yet (tools and tests without a window): the size is
+        // still known, the image shows as the default texture.
+        const ImageFile image = ImageFile::Load(path);
+        return {0, image.Width(), image.Height()};
+    }
     GraphicsSystem::Get().MakeContextCurrent();
     LoadedTexture result;
     glGenTextures(1, &result.name);
