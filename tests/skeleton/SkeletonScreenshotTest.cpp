@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "graphics/GraphicsTestSupport.h"
 
 #include "entities/Entity.h"
 #include "entities/Transform.h"
@@ -117,26 +117,15 @@ struct Actor {
     SkeletonDrawable* drawable;
 };
 
-class SkeletonScreenshotTest : public Testing::DirectorTest {
+// Drawn into the real window (opened once per process) over the night sky
+// the game clears to, with the camera lifted to frame the ground line.
+class SkeletonScreenshotTest : public Testing::GraphicsTest {
 protected:
     void SetUp() override
     {
-        DirectorTest::SetUp();
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        static bool started = [] {
-            GraphicsSystem::Get().Init(nullptr);
-            return true;
-        }();
-        ASSERT_TRUE(started);
-        saved_ = CameraView;
-        CameraView.x = 0.0f;
+        GraphicsTest::SetUp();
+        glClearColor(0.15f, 0.1f, 0.2f, 1.0f);
         CameraView.y = 0.4f;
-    }
-    void TearDown() override
-    {
-        CameraView = saved_;
-        DirectorTest::TearDown();
     }
 
     // Compares with the committed reference, or writes it when asked to.
@@ -153,8 +142,6 @@ protected:
         ASSERT_EQ(expected.height, frame.height) << reference;
         EXPECT_LT(Difference(frame, 0, expected, 0, 0, frame.width, frame.height, false), 1.0) << name;
     }
-
-    CameraViewRecord saved_;
 };
 
 // World x, y to the pixel column and row (bottom row 0) of a 1280 x 720 frame.

@@ -89,14 +89,14 @@ public:
     size_t uploads = 0;
 
 private:
-    // The GL objects belong to the window's context; a new window (tests
-    // start one per process, the game one per run) gets new ones.
+    // The GL objects belong to the window's context; another window (the
+    // game opens one per run, tests may reopen it) gets new ones.
     bool EnsureObjects()
     {
         GLFWwindow* window = GraphicsSystem::Get().Window();
         if (!window)
             return false;
-        if (window != window_) {
+        if (window != window_ || !glIsVertexArray(array_)) {
             window_ = window;
             glGenVertexArrays(1, &array_);
             glGenBuffers(1, &buffer_);
