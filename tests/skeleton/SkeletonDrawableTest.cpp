@@ -121,6 +121,22 @@ TEST_F(SkeletonDrawableTest, HeroIsAboutHalfAUnitTallAndFollowsItsTransform)
     slime->SetOwner(nullptr);
 }
 
+TEST_F(SkeletonDrawableTest, TransformRotationTurnsTheSkeletonTheSameWay)
+{
+    // Transforms turn clockwise in radians: a quarter turn lays the slime on
+    // its right side, its top pointing along +x.
+    auto slime = Slime();
+    Entity hero("Slime");
+    hero.AddComponent(new Transform({0.0f, 0.0f}, "defaultTransformName", 1.5707964f));
+    slime->SetOwner(&hero);
+    slime->Update(0);
+    const Skeletal::Bone& top = *slime->GetSkeleton()->FindBone("top");
+    const Skeletal::Bone& base = *slime->GetSkeleton()->FindBone("base");
+    EXPECT_NEAR(top.worldX - base.worldX, 150 * 0.004f, 1e-4f);
+    EXPECT_NEAR(top.worldY - base.worldY, 0.0f, 1e-4f);
+    slime->SetOwner(nullptr);
+}
+
 TEST_F(SkeletonDrawableTest, TimeScaleZeroFreezesThePoseButNotThePlace)
 {
     auto slime = Slime();
@@ -256,14 +272,14 @@ TEST_F(SkeletonDrawableTest, UnknownAnimationLeavesTheCurrentOne)
 TEST_F(SkeletonDrawableTest, OversizedMeshIsSkipped)
 {
     // A mesh of 5001 vertices needs 10002 world floats, past the buffer.
-    std::string uvs, vertices, json;
-    for (int i = 0; i < 5001; ++i) {
-        uvs += (i ? ",0,0" : "0,0");
-        vertices += (i ? "," : "") + std::to_string(i % 100) + "," + std::to_string(i / 100);
+    std::string uvs = "0,0", vertices = "0,0";
+    for (int i = 1; i < 5001; ++i) {
+        uvs.append(",0,0");
+        vertices.append(",").append(std::to_string(i % 100)).append(",").append(std::to_string(i / 100));
     }
-    json = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "m"}],
-        "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "uvs": [)" + uvs +
-           R"(], "vertices": [)" + vertices + R"(], "triangles": [0, 1, 2]}}}}]})";
+    std::string json = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "m"}],
+        "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "uvs": [)";
+    json.append(uvs).append(R"(], "vertices": [)").append(vertices).append(R"(], "triangles": [0, 1, 2]}}}}]})");
     auto assets = std::make_shared<SkeletonAssets>();
     assets->atlas = Skeletal::Atlas::Parse("p.png\nsize: 8,8\nm\nbounds: 0,0,8,8\n", "");
     assets->data = Skeletal::SkeletonJson(assets->atlas.get()).ReadData(json);

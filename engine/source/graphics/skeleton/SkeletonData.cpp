@@ -26,12 +26,12 @@ const Item* ByName(const std::vector<std::unique_ptr<Item>>& items, std::string_
 
 void Skin::Add(int slot, const std::string& attachmentName, std::unique_ptr<Attachment> attachment)
 {
-    attachments_[{slot, attachmentName}] = std::move(attachment);
+    attachments_.insert_or_assign(Key{slot, attachmentName}, std::move(attachment));
 }
 
 const Attachment* Skin::Find(int slot, std::string_view attachmentName) const
 {
-    auto found = attachments_.find(std::pair<int, std::string>(slot, std::string(attachmentName)));
+    auto found = attachments_.find(Lookup{slot, attachmentName});
     return found == attachments_.end() ? nullptr : found->second.get();
 }
 

@@ -53,7 +53,24 @@ public:
     std::string name;
 
 private:
-    std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>, std::less<>> attachments_;
+    struct Key {
+        int slot;
+        std::string name;
+    };
+    // Orders by slot, then name; finds a (slot, string_view) without a copy.
+    struct KeyOrder {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return a.slot != b.slot ? a.slot < b.slot : std::string_view(a.name) < std::string_view(b.name);
+        }
+    };
+    struct Lookup {
+        int slot;
+        std::string_view name;
+    };
+    std::map<Key, std::unique_ptr<Attachment>, KeyOrder> attachments_;
 };
 
 // Everything read from one skeleton file; shared by every skeleton made from it.
