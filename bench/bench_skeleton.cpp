@@ -2,10 +2,13 @@
 // turning it into the batch's vertices (run from the folder beside Assets).
 #include "entities/Entity.h"
 #include "entities/Transform.h"
+#include "graphics/GL.h"
+#include "graphics/GraphicsSystem.h"
 #include "graphics/SkeletonDrawable.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -61,6 +64,34 @@ void BM_SlimeFrameWhileMixing(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SlimeFrameWhileMixing);
+
+// With the real window (under xvfb-run): the vertex upload and the draw
+// calls are issued too. The GPU side (llvmpipe's rasterizing) is finished
+// outside the timed part, so this is the engine's own cost per frame.
+void BM_SlimeFrameWithUpload(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return;
+    }
+    Tovel::GraphicsSystem& graphics = Tovel::GraphicsSystem::Get();
+    if (!graphics.Window())
+        graphics.Init(nullptr);
+    auto slime = LoadSlime();
+    slime->SetAnimation("midwalk", true);
+    size_t uploads = SkeletonDrawable::BatchUploads();
+    for (auto _ : state) {
+        slime->Update(1.0f / 60);
+        slime->Prepare();
+        slime->Draw();
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters["uploads_per_frame"] =
+        static_cast<double>(SkeletonDrawable::BatchUploads() - uploads) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SlimeFrameWithUpload);
 
 void BM_LoadSlimeFiles(benchmark::State& state)
 {
