@@ -158,6 +158,21 @@ TEST_F(AnimationStateTest, DestroyingTheStateDisposesEveryEntryItHolds)
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"dispose:lean", "dispose:duck", "dispose:ease"}));
 }
 
+TEST_F(AnimationStateTest, ClearingATrackEndsEverythingOnIt)
+{
+    state_->SetAnimation(0, "lean", true);
+    Step(0.1f);
+    state_->SetAnimation(0, "duck", true);
+    state_->AddAnimation(0, "ease", true, 0);
+    Step(0.05f);
+    TakeLog();
+    state_->ClearTrack(0);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"end:duck", "dispose:duck", "dispose:ease", "end:lean",
+                                                   "dispose:lean"}));
+    EXPECT_FALSE(state_->GetCurrent(0));
+    EXPECT_FALSE(state_->Apply(*skeleton_));
+}
+
 TEST_F(AnimationStateTest, UserEventsAndCompleteInTimeOrder)
 {
     state_->SetAnimation(0, "ease", true);
