@@ -7,6 +7,7 @@
 #include "entities/EntityManager.h"
 #include "entities/MetaManager.h"
 #include "graphics/GraphicsSystem.h"
+#include "particles/ParticleSystem.h"
 #include "physics/PhysicsManager.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
         &Access<BehaviorSystem>,
         &Access<PhysicsManager>,
         &Access<MetaManager>,
+        &Access<ParticleSystem>,
         &Access<EntityManager>,
         &Access<frameController>,
     };
