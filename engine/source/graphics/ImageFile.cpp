@@ -10,6 +10,41 @@ void ImageFile::Release::operator()(FIBITMAP* bitmap) const
     FreeImage_Unload(bitmap);
 }
 
+namespace {
+
+// 16-bit grey keeps its high bytes: FreeImage's own conversions would stretch
+// or clamp the range instead.
+FIBITMAP* GreyFromSixteenBits(FIBITMAP* source)
+{
+    const unsigned width = FreeImage_GetWidth(source);
+    const unsigned height = FreeImage_GetHeight(source);
+    FIBITMAP* grey = FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 8);
+    if (!grey)
+        return nullptr;
+    RGBQUAD* palette = FreeImage_GetPalette(grey);
+    for (unsigned i = 0; i < 256; ++i)
+        palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    for (unsigned y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const uint16_t*>(FreeImage_GetScanLine(source, static_cast<int>(y)));
+        BYTE* out = FreeImage_GetScanLine(grey, static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x)
+            out[x] = static_cast<BYTE>(in[x] >> 8);
+    }
+    return grey;
+}
+
+FIBITMAP* ToThirtyTwoBits(FIBITMAP* source)
+{
+    if (FreeImage_GetImageType(source) != FIT_UINT16)
+        return FreeImage_ConvertTo32Bits(source);
+    FIBITMAP* grey = GreyFromSixteenBits(source);
+    FIBITMAP* converted = grey ? FreeImage_ConvertTo32Bits(grey) : nullptr;
+    FreeImage_Unload(grey);
+    return converted;
+}
+
+} // namespace
+
 ImageFile ImageFile::Load(const std::string& path)
 {
     ImageFile image;
@@ -30,8 +65,7 @@ ImageFile ImageFile::Load(const std::string& path)
     }
     const unsigned bits = FreeImage_GetBPP(loaded);
     if (FreeImage_GetImageType(loaded) != FIT_BITMAP || (bits != 24 && bits != 32)) {
-        FIBITMAP* converted = FreeImage_ConvertTo32Bits(loaded);
-        image.bitmap_.reset(converted);
+        image.bitmap_.reset(ToThirtyTwoBits(loaded));
         image.converted_ = true;
     }
     return image;

@@ -3,11 +3,18 @@
 namespace Tovel {
 
 namespace {
+bool separateAllowed = true;
+
 bool SeparateBinding()
 {
-    return GLEW_ARB_vertex_attrib_binding != 0;
+    return separateAllowed && GLEW_ARB_vertex_attrib_binding != 0;
 }
 } // namespace
+
+void UseSeparateAttributeBinding(bool allowed)
+{
+    separateAllowed = allowed;
+}
 
 void BindFloatAttribute(GLuint location, GLuint buffer, GLint components, size_t offset, GLsizei stride, GLuint divisor)
 {
