@@ -288,6 +288,24 @@ std::vector<float> Trace(int frames)
     return trace;
 }
 
+TEST_F(ParticleTest, PresetsTakeTheirImagesFromTheTextureSource)
+{
+    ParticleSystem system;
+    std::vector<std::string> asked;
+    const auto* fake = reinterpret_cast<const Texture*>(uintptr_t(0x7000));
+    system.SetTextureSource([&](const char* image) {
+        asked.emplace_back(image);
+        return fake;
+    });
+    auto hero = EntityAt(0, 0);
+    system.StartRain(hero.get());
+    system.StartCaveSparkles();
+    system.StartFireworks(0, 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"VFX/white_particle.png", "VFX/sparkle.png"}));
+    RunFrames(system, 1);
+    EXPECT_EQ(system.Components()[0]->Particles().texture[0], fake);
+}
+
 TEST_F(ParticleTest, TwoRunsGiveTheSameParticles)
 {
     const std::vector<float> first = Trace(60);

@@ -58,9 +58,8 @@ Float4 AboveEntity(const Entity* entity)
 // One effect under construction: a component with one emitter.
 class EffectBuilder {
 public:
-    EffectBuilder(const char* image, uint32_t capacity, float rate)
-        : texture_(GraphicsSystem::Get().CreateTextureRef(ResolveAssetPath(image), {0.0f, 0.0f}, 0)->texture),
-          component_(std::make_shared<ParticleComponent>(capacity)), emitter_(std::make_shared<ParticleEmitter>(rate))
+    EffectBuilder(const ParticleSystem& system, const char* image, uint32_t capacity, float rate)
+        : texture_(system.EffectTexture(image)), component_(std::make_shared<ParticleComponent>(capacity)), emitter_(std::make_shared<ParticleEmitter>(rate))
     {
         component_->AddEmitter(emitter_);
     }
@@ -96,9 +95,16 @@ private:
 
 } // namespace
 
+const Texture* ParticleSystem::EffectTexture(const char* image) const
+{
+    if (textureSource_)
+        return textureSource_(image);
+    return GraphicsSystem::Get().CreateTextureRef(ResolveAssetPath(image), {0.0f, 0.0f}, 0)->texture;
+}
+
 void ParticleSystem::StartMenuLeaves()
 {
-    EffectBuilder effect(GoldLeaf, 200, 53);
+    EffectBuilder effect(*this, GoldLeaf, 200, 53);
     const Texture* image = effect.Image();
     effect.Generate<MenuLeavesGenerator>(effect.Setup(19.0f, {}, {}))
         .Generate<StaticTimeGenerator>(image, 20.0f, 20.0f)
@@ -110,7 +116,7 @@ void ParticleSystem::StartMenuLeaves()
 
 void ParticleSystem::StartMenuSparkles()
 {
-    EffectBuilder effect(Sparkle, 300, 53);
+    EffectBuilder effect(*this, Sparkle, 300, 53);
     const Texture* image = effect.Image();
     effect.Generate<MenuSparkleGenerator>(effect.Setup(20.0f, {}, {}))
         .Generate<StaticTimeGenerator>(image, 20.0f, 20.0f)
@@ -122,7 +128,7 @@ void ParticleSystem::StartMenuSparkles()
 
 void ParticleSystem::StartGoopBlobs(Entity* entity)
 {
-    EffectBuilder effect(WhiteDot, 150, 70);
+    EffectBuilder effect(*this, WhiteDot, 150, 70);
     const Texture* image = effect.Image();
     effect.Generate<BoxPositionGenerator>(effect.Setup(13.5f, {}, {0.35f, 0.3f, 0.0f, 0.0f}, entity))
         .Generate<DynamicScaleGenerator>(image, Float2{2.0f, 0.5f})
@@ -136,7 +142,7 @@ void ParticleSystem::StartGoopBlobs(Entity* entity)
 
 void ParticleSystem::StartGoopBubbles(Entity* entity)
 {
-    EffectBuilder effect(WhiteDot, 100, 400);
+    EffectBuilder effect(*this, WhiteDot, 100, 400);
     const Texture* image = effect.Image();
     effect.Generate<BoxPositionGenerator>(effect.Setup(13.4f, {}, {0.35f, 0.3f, 0.0f, 0.0f}, entity));
     // The bubble size is drawn once, width first.
@@ -154,7 +160,7 @@ void ParticleSystem::StartGoopBubbles(Entity* entity)
 void ParticleSystem::StartCreditsRoll(Entity* hero)
 {
     // Capacity 2 lets exactly one particle, the whole credits image, live.
-    EffectBuilder effect(CreditsImage, 2, 60);
+    EffectBuilder effect(*this, CreditsImage, 2, 60);
     const Texture* image = effect.Image();
     effect.Generate<BoxPositionGeneratorRainNoEntity>(effect.Setup(3.0f, {139.4f, -15.0f, 0.0f, 0.0f}, {}))
         .Generate<DynamicScaleGenerator>(image, Float2{7.9f, 39.5f})
@@ -168,7 +174,7 @@ void ParticleSystem::StartCreditsRoll(Entity* hero)
 
 void ParticleSystem::StartMenuCreditsRoll()
 {
-    EffectBuilder effect(CreditsImage, 2, 10000);
+    EffectBuilder effect(*this, CreditsImage, 2, 10000);
     const Texture* image = effect.Image();
     effect.Generate<BoxPositionGeneratorRainNoEntity>(effect.Setup(3.0f, {0.0f, -6.0f, 0.0f, 0.0f}, {}))
         .Generate<DynamicScaleGenerator>(image, Float2{2.0f, 10.0f})
@@ -182,7 +188,7 @@ void ParticleSystem::StartMenuCreditsRoll()
 
 void ParticleSystem::StartCrystalGlints(float peakAlpha)
 {
-    EffectBuilder effect(Crystal, 1000, 150);
+    EffectBuilder effect(*this, Crystal, 1000, 150);
     const Texture* image = effect.Image();
     effect.Generate<CrystalGenerator>(effect.Setup(16.0f, {140.0f, 9.0f, 0.0f, 0.0f}, {9.0f, 9.0f, 0.0f, 0.0f}))
         .Generate<CrystalScaleGenerator>(image, Float2{2.0f, 2.0f})
@@ -196,7 +202,7 @@ void ParticleSystem::StartCrystalGlints(float peakAlpha)
 
 void ParticleSystem::StartCaveSparkles()
 {
-    EffectBuilder effect(Sparkle, 1500, 200);
+    EffectBuilder effect(*this, Sparkle, 1500, 200);
     const Texture* image = effect.Image();
     effect.Generate<CrystalGenerator>(effect.Setup(15.5f, {140.0f, 9.0f, 0.0f, 0.0f}, {9.0f, 9.0f, 0.0f, 0.0f}))
         .Generate<DynamicScaleGenerator>(image, Float2{0.1f, 0.1f})
@@ -209,7 +215,7 @@ void ParticleSystem::StartCaveSparkles()
 
 void ParticleSystem::StartRaveSparkles(Entity* hero)
 {
-    EffectBuilder effect(Sparkle, 500, 100);
+    EffectBuilder effect(*this, Sparkle, 500, 100);
     const Texture* image = effect.Image();
     effect.Generate<SparkleRaveGenerator>(effect.Setup(15.05f, {}, {}, hero), StartedClock())
         .Generate<StaticTimeGenerator>(image, 0.3f, 0.3f)
@@ -221,7 +227,7 @@ void ParticleSystem::StartRaveSparkles(Entity* hero)
 
 void ParticleSystem::StartHeroSparkles(Entity* hero)
 {
-    EffectBuilder effect(Sparkle, 1000, 110);
+    EffectBuilder effect(*this, Sparkle, 1000, 110);
     const Texture* image = effect.Image();
     effect.Generate<SparkleGenerator>(effect.Setup(25.0f, {}, {15.0f, 10.0f, 0.0f, 0.0f}, hero))
         .Generate<StaticTimeGenerator>(image, 4.0f, 4.0f)
@@ -233,7 +239,7 @@ void ParticleSystem::StartHeroSparkles(Entity* hero)
 
 void ParticleSystem::StartPlayerTrail(Entity* hero)
 {
-    EffectBuilder effect(WhiteDot, 15, 60);
+    EffectBuilder effect(*this, WhiteDot, 15, 60);
     const Texture* image = effect.Image();
     effect.Generate<PlayerTrailPositionGenerator>(effect.Setup(15.1f, {}, {0.17f, 0.02f, 0.0f, 0.0f}, hero))
         .Generate<DynamicScaleGenerator>(image, Float2{0.1f, 0.05f})
@@ -250,7 +256,7 @@ void ParticleSystem::StartPlayerTrail(Entity* hero)
 
 void ParticleSystem::StartBounceGlow(Entity* mushroom)
 {
-    EffectBuilder effect(WhiteDot, 20, 100);
+    EffectBuilder effect(*this, WhiteDot, 20, 100);
     const Texture* image = effect.Image();
     // Never started: the glow lasts until the mushroom goes or the scene unloads.
     const Stopwatch idleClock;
@@ -264,7 +270,7 @@ void ParticleSystem::StartBounceGlow(Entity* mushroom)
 
 void ParticleSystem::StartBounceBurst(Entity* mushroom)
 {
-    EffectBuilder effect(WhiteDot, 20, 100);
+    EffectBuilder effect(*this, WhiteDot, 20, 100);
     const Texture* image = effect.Image();
     effect.Generate<MushroomPositionGenerator>(effect.Setup(10.6f, AboveEntity(mushroom), {0.5f, 0.5f, 0.0f, 0.0f}, mushroom, true))
         .Generate<MushroomScaleGenerator>(image, Float2{0.05f, 0.05f}, effect.Ending(mushroom))
@@ -276,7 +282,7 @@ void ParticleSystem::StartBounceBurst(Entity* mushroom)
 
 void ParticleSystem::StartPickupSparkle(float x, float y)
 {
-    EffectBuilder effect(Sparkle, 20, 100);
+    EffectBuilder effect(*this, Sparkle, 20, 100);
     const Texture* image = effect.Image();
     effect.Generate<CollectGenerator>(effect.Setup(13.9f, {x, y, 0.0f, 0.0f}, {0.25f, 0.25f, 0.0f, 0.0f}), Float2{0.1f, 0.1f})
         .Generate<ColorGenerator>(image, ColorRange{{1, 1, 0.5f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}})
@@ -295,7 +301,7 @@ void ParticleSystem::StartFireworks(float x, float y)
 
 void ParticleSystem::StartFireworkBurst(float x, float y)
 {
-    EffectBuilder effect(Sparkle, 20, 100);
+    EffectBuilder effect(*this, Sparkle, 20, 100);
     const Texture* image = effect.Image();
     // The clock runs so that each burst ends after its two seconds; bursts are
     // started twenty times a second for as long as the fireworks last.
@@ -309,7 +315,7 @@ void ParticleSystem::StartFireworkBurst(float x, float y)
 
 void ParticleSystem::StartDeathEffect(Entity* hero)
 {
-    EffectBuilder effect(WhiteDot, 35, 150);
+    EffectBuilder effect(*this, WhiteDot, 35, 150);
     const Texture* image = effect.Image();
     const Stopwatch idleClock;
     effect.Generate<MushroomPositionGenerator>(effect.Setup(14.9f, AboveEntity(hero), {0.5f, 0.5f, 0.0f, 0.0f}, hero, true))
@@ -322,7 +328,7 @@ void ParticleSystem::StartDeathEffect(Entity* hero)
 
 void ParticleSystem::StartRespawnEffect(Entity* hero)
 {
-    EffectBuilder effect(WhiteDot, 30, 400);
+    EffectBuilder effect(*this, WhiteDot, 30, 400);
     const Texture* image = effect.Image();
     effect.Generate<RespawnPositionGenerator>(effect.Setup(13.9f, {}, {0.4f, 0.2f, 0.0f, 0.0f}, hero, true))
         .Generate<MushroomScaleGenerator>(image, Float2{0.05f, 0.05f}, effect.Ending(hero))
@@ -335,7 +341,7 @@ void ParticleSystem::StartRespawnEffect(Entity* hero)
 
 void ParticleSystem::StartDisco(Entity* hero)
 {
-    EffectBuilder effect(WhiteDot, 500, 100);
+    EffectBuilder effect(*this, WhiteDot, 500, 100);
     const Texture* image = effect.Image();
     effect.Generate<DiscoPositionGenerator>(effect.Setup(15.5f, {}, {0.1f, 0.1f, 0.0f, 0.0f}, hero, true))
         .Generate<MushroomScaleGenerator>(image, Float2{0.02f, 0.02f}, effect.Ending(hero))
@@ -347,7 +353,7 @@ void ParticleSystem::StartDisco(Entity* hero)
 
 void ParticleSystem::StartRain(Entity* hero)
 {
-    EffectBuilder effect(WhiteDot, 5000, 200);
+    EffectBuilder effect(*this, WhiteDot, 5000, 200);
     const Texture* image = effect.Image();
     effect.Generate<BoxPositionGeneratorRain>(effect.Setup(20.0f, {0.0f, 20.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f, 0.0f}, hero))
         .Generate<BoxRotationGenerator>(image)
@@ -361,7 +367,7 @@ void ParticleSystem::StartRain(Entity* hero)
 
 void ParticleSystem::StartCollectableGlow(Entity* entity, float size)
 {
-    EffectBuilder effect(Sparkle, 10, 60);
+    EffectBuilder effect(*this, Sparkle, 10, 60);
     const Texture* image = effect.Image();
     effect.Generate<CirclePositionGenerator>(effect.Setup(13.9f, {}, {size, size, 0.0f, 0.0f}, entity, true))
         .Generate<CollectableScaleGenerator>(image, Float2{0.07f, 0.07f}, effect.Ending(entity))

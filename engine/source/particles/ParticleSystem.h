@@ -90,6 +90,10 @@ public:
         std::function<void(bool running)> setLevelRunning;
     };
 
+    // Where the presets get their images; the graphics system's texture cache
+    // unless replaced (tools and benchmarks without a window).
+    using TextureSource = std::function<const Texture*(const char* image)>;
+
     static ParticleSystem& Get();
     ParticleSystem();
     ~ParticleSystem() override;
@@ -106,6 +110,8 @@ public:
     const std::vector<std::shared_ptr<ParticleComponent>>& Components() const { return components_; }
 
     void SetCreditsHooks(CreditsHooks hooks) { creditsHooks_ = std::move(hooks); }
+    void SetTextureSource(TextureSource source) { textureSource_ = std::move(source); }
+    const Texture* EffectTexture(const char* image) const;
     float MusicVolume(const char* event) const;
     void SetMusicVolume(const char* event, float volume) const;
     void SetLevelRunning(bool running) const;
@@ -147,6 +153,7 @@ public:
 private:
     std::vector<std::shared_ptr<ParticleComponent>> components_;
     CreditsHooks creditsHooks_;
+    TextureSource textureSource_;
 };
 
 } // namespace Tovel
