@@ -62,6 +62,11 @@ struct SpreadCase {
     float spread;
 };
 
+void PrintTo(const SpreadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ScaleSpread : public AttributeGeneratorTest, public ::testing::WithParamInterface<SpreadCase> {};
 
 TEST_P(ScaleSpread, OnePairPerCallForEverySlot)
@@ -138,6 +143,11 @@ struct AlphaCase {
     float alpha;
     bool stops;
 };
+
+void PrintTo(const AlphaCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 template <class Generator>
 AlphaCase Alpha(const char* name, float alpha, bool stops = false)

@@ -48,6 +48,11 @@ struct RateCase {
     double meanLow, meanHigh; // the share of frames that emit one, or the mean
 };
 
+void PrintTo(const RateCase& c, std::ostream* out)
+{
+    *out << "rate " << c.rate;
+}
+
 class EmissionRate : public ParticleTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(EmissionRate, TruncatedCountPerFrame)

@@ -67,6 +67,11 @@ struct PresetCase {
     std::vector<std::type_index> updaters;
 };
 
+void PrintTo(const PresetCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Presets : public PresetTest, public ::testing::WithParamInterface<PresetCase> {};
 
 TEST_P(Presets, AssembleTheirEffect)

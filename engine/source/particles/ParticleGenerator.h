@@ -18,6 +18,9 @@ enum GeneratorKind : int32_t {
 };
 
 // The entity a generator follows and the effect it ends when that entity dies.
+// The entity is not owned: particles update before the entity manager destroys
+// marked entities in a turn, and the scene unload stops every effect before
+// the entities go, so a running effect never outlives what it follows.
 struct EffectLink {
     Entity* entity = nullptr;
     // Stopped once the entity is marked for destruction or overfull; null for
