@@ -18,14 +18,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-run_ctest() {
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300
-}
-
+ctest_command=(ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300)
 if [ -z "${DISPLAY:-}" ]; then
-  export -f run_ctest
-  export jobs
-  xvfb-run -a -s "-screen 0 1280x720x24" bash -c run_ctest
+  xvfb-run -a -s "-screen 0 1280x720x24" "${ctest_command[@]}"
 else
-  run_ctest
+  "${ctest_command[@]}"
 fi

@@ -50,7 +50,10 @@ TraceRecord::TraceRecord(std::string_view qualifiedName, int line)
     constexpr std::string_view ns = "Tovel::";
     if (qualifiedName.starts_with(ns))
         qualifiedName.remove_prefix(ns.size());
-    std::string header = "(" + std::to_string(line) + "): " + std::string(qualifiedName);
+    std::string header = "(";
+    header += std::to_string(line);
+    header += "): ";
+    header += qualifiedName;
     const long padding = std::labs(45L - static_cast<long>(header.size()));
     header_ = std::string(static_cast<size_t>(padding), ' ') + header;
     text_ = header_;

@@ -19,31 +19,29 @@ Component* Transform::Clone() const
     return copy;
 }
 
+template <class Value>
+void Transform::Change(Value& field, Value value, EventId event)
+{
+    if (value == field)
+        return;
+    field = value;
+    changed = true;
+    Director::Get().Send(event, _owner);
+}
+
 void Transform::SetTranslation(Vector2D translation)
 {
-    if (translation == _translation)
-        return;
-    _translation = translation;
-    changed = true;
-    Director::Get().Send(onMove, _owner);
+    Change(_translation, translation, onMove);
 }
 
 void Transform::SetRotation(float rotation)
 {
-    if (rotation == _rotation)
-        return;
-    _rotation = rotation;
-    changed = true;
-    Director::Get().Send(onRotate, _owner);
+    Change(_rotation, rotation, onRotate);
 }
 
 void Transform::SetScale(Vector2D scale)
 {
-    if (scale == _scale)
-        return;
-    _scale = scale;
-    changed = true;
-    Director::Get().Send(onScale, _owner);
+    Change(_scale, scale, onScale);
 }
 
 const Matrix4& Transform::GetModelMatrix()

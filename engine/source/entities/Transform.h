@@ -1,4 +1,5 @@
 #pragma once
+#include "core/EventId.h"
 #include "entities/Component.h"
 #include "entities/Vector2D.h"
 
@@ -27,6 +28,11 @@ public:
     void MarkChanged() { changed = true; }
     bool IsChanged() const { return changed; }
 
+private:
+    template <class Value>
+    void Change(Value& field, Value value, EventId event);
+
+public:
     float _rotation;
     Vector2D _scale{1.0f, 1.0f};
     Matrix4 modelMatrix{};
