@@ -32,7 +32,7 @@ OGG_QUALITY = "3"  # moderate Vorbis quality keeps the folder small
 EFFECT_RMS = -17.0
 EFFECT_PEAK_LIMIT = -1.0
 VOICE_PEAK = "-1"
-MUSIC_PEAK = "-13"
+MUSIC_PEAK = "-16"
 
 # Narrator lines: each phrase becomes one subtitle image and one marker.
 LINES = {
@@ -151,7 +151,7 @@ def make_line(name, phrases, out, tmp):
     joined = os.path.join(tmp, f"{name}_joined.wav")
     run("sox", *parts, joined)
     run("sox", joined, "-C", OGG_QUALITY, out, "reverb", "18", "40", "35", "20", "0", "-3",
-        "pad", "0", "0.3", "compand", "0.02,0.25", "6:-60,-60,-30,-16,-10,-6", "-4", "-90", "0.02",
+        "pad", "0", "0.3", "compand", "0.02,0.25", "6:-60,-60,-30,-16,-10,-6", "-9", "-90", "0.02",
         "gain", "-n", VOICE_PEAK)
     return starts, end
 

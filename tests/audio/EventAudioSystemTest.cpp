@@ -69,7 +69,7 @@ TEST_P(EventAudioSystem, MarkersArriveInOrderAtTheirTimesAndOneShotsEnd)
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(log.hits[i].position, static_cast<int>(times[i] * 1000));
         EXPECT_GE(log.hits[i].wallTime, times[i] - 0.005) << log.hits[i].name;
-        EXPECT_LT(log.hits[i].wallTime, times[i] + 0.15) << log.hits[i].name;
+        EXPECT_LT(log.hits[i].wallTime, times[i] + 0.25) << log.hits[i].name;
     }
     // The one-second tone has ended by itself.
     EXPECT_EQ(State(tone), PlaybackState::Stopped);

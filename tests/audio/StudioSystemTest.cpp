@@ -212,7 +212,7 @@ TEST_F(StudioSystemGame, DeathSoundRaisesItsMarkersThroughTheQueue)
     EXPECT_EQ(names[1], std::string("Sub") + static_cast<char>(first[3] + 1));
     EXPECT_NE(std::find(names.begin(), names.end(), "Death"), names.end());
     EXPECT_GE(deathAt, 1.95);
-    EXPECT_LT(deathAt, 2.3);
+    EXPECT_LT(deathAt, 2.4);
 }
 
 TEST_F(StudioSystemGame, AFailingUpdateIsReportedOnceAndNotRetried)

@@ -175,6 +175,11 @@ void StudioSystem::BuildEvents()
 
 void StudioSystem::Init(EventData)
 {
+    // A second start-up must not keep handles into the system it replaces.
+    guidNames_.clear();
+    banks_.clear();
+    events_.clear();
+    vcas_.clear();
     Check(EventAudio::System::Create(system_));
     Check(system_->Initialize(kMaxVoices, EventAudio::InitNormal));
     ReadGuids();

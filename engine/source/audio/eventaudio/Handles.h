@@ -19,8 +19,6 @@ using Callback = Result (*)(CallbackType type, EventInstance instance, void* par
 class Handle {
 public:
     bool IsValid() const;
-    std::uint64_t Id() const { return id_; }
-    bool operator==(const Handle&) const = default;
 
 protected:
     Handle() = default;

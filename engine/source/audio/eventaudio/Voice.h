@@ -33,7 +33,7 @@ private:
     bool FillAndQueue(ALuint buffer);
 
     static constexpr size_t kStreamBuffers = 4;
-    static constexpr size_t kStreamFrames = 8192;
+    static constexpr size_t kStreamFrames = 16384; // four of them hold 1.5 s at 44.1 kHz
 
     Output& output_;
     ALuint source_ = 0;
