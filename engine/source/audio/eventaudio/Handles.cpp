@@ -136,7 +136,7 @@ Result WithPlayback(System* system, Playback* playback, Action action)
 Result EventInstance::Start()
 {
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [this](Playback& playback) {
-        playback.Start(Playback::Clock::now(), system_->random_, system_->output_);
+        playback.Start(Playback::Clock::now(), system_->random_);
         return Result::Ok;
     });
 }

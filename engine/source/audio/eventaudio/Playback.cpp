@@ -27,7 +27,7 @@ Playback::Playback(std::shared_ptr<const EventModel> model) : model_(std::move(m
     }
 }
 
-void Playback::Start(Clock::time_point now, std::mt19937& random, Output& output)
+void Playback::Start(Clock::time_point now, std::mt19937& random)
 {
     const EventDef& def = model_->def;
     voices_.clear();
@@ -67,7 +67,6 @@ void Playback::Start(Clock::time_point now, std::mt19937& random, Output& output
     anchor_ = lastAdvance_ = now;
     elapsedAtAnchor_ = 0.0;
     stopLevel_ = 1.0f;
-    StartTracks(0.0, output);
 }
 
 void Playback::Stop(StopMode mode, Clock::time_point now)
@@ -172,8 +171,9 @@ void Playback::FireMarkers(double elapsed, std::vector<FiredMarker>& fired)
     }
 }
 
-void Playback::StartTracks(double elapsed, Output& output)
+std::vector<size_t> Playback::StartTracks(double elapsed, Output& output)
 {
+    std::vector<size_t> started;
     const EventDef& def = model_->def;
     for (size_t t = 0; t < def.tracks.size(); ++t) {
         if (trackStarted_[t] || def.tracks[t].start > elapsed)
@@ -187,11 +187,11 @@ void Playback::StartTracks(double elapsed, Output& output)
                                                         : std::make_unique<Voice>(output, asset.buffer, def.loop);
         if (!voice->Audible())
             continue;
-        voice->SetGains(0.0f, 1.0f); // the first Advance sets the real gain before anything is heard
         voice->SetPaused(paused_);
-        voice->Play();
         voices_[t] = std::move(voice);
+        started.push_back(t);
     }
+    return started;
 }
 
 void Playback::MoveParameters(double seconds)
@@ -244,7 +244,7 @@ void Playback::Advance(Clock::time_point now, const LevelsOf& levels, Output& ou
         elapsedAtAnchor_ = elapsed;
         return;
     }
-    StartTracks(elapsed, output);
+    const std::vector<size_t> started = StartTracks(elapsed, output);
     const MixLevels own = ParameterLevels();
     for (size_t t = 0; t < voices_.size(); ++t) {
         if (!voices_[t])
@@ -256,6 +256,10 @@ void Playback::Advance(Clock::time_point now, const LevelsOf& levels, Output& ou
         voices_[t]->SetGains(gain, own.gainHF * group.gainHF);
         voices_[t]->Service();
     }
+    // Sources start only with their gain set, so no attack is lost or too loud.
+    for (size_t t : started)
+        if (voices_[t])
+            voices_[t]->Play();
 }
 
 } // namespace EventAudio

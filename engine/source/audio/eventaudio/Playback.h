@@ -52,7 +52,8 @@ public:
 
     const EventModel& Model() const { return *model_; }
     const std::shared_ptr<const EventModel>& SharedModel() const { return model_; }
-    void Start(Clock::time_point now, std::mt19937& random, Output& output);
+    // The sounds themselves begin at the next Advance, with their gains set.
+    void Start(Clock::time_point now, std::mt19937& random);
     void Stop(StopMode mode, Clock::time_point now);
     void SetPaused(bool paused, Clock::time_point now);
     bool Paused() const { return paused_; }
@@ -80,7 +81,7 @@ private:
 
     double Elapsed(Clock::time_point now) const;
     void FireMarkers(double elapsed, std::vector<FiredMarker>& fired);
-    void StartTracks(double elapsed, Output& output);
+    std::vector<size_t> StartTracks(double elapsed, Output& output);
     void MoveParameters(double seconds);
     MixLevels ParameterLevels() const;
 
