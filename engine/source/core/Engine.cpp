@@ -7,6 +7,9 @@
 #include "core/Trace.h"
 #include "entities/EntityManager.h"
 #include "entities/MetaManager.h"
+#include "graphics/GraphicsSystem.h"
+#include "input/InputSystem.h"
+#include "physics/CollisionManager.h"
 #include "physics/PhysicsManager.h"
 
 #include <atomic>
@@ -28,8 +31,11 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
 {
     // Construction order decides the order of every Init, Update and Shutdown.
     return {
+        &Access<GraphicsSystem>,
         &Access<StudioSystem>,
         &Access<BehaviorSystem>,
+        &Access<InputSystem>,
+        &Access<CollisionManager>,
         &Access<PhysicsManager>,
         &Access<MetaManager>,
         &Access<EntityManager>,

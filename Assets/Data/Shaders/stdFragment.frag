@@ -1,0 +1,11 @@
+#version 330 core
+in vec2 vTexCoord;
+
+uniform sampler2D uTexture;
+
+out vec4 fragColour;
+
+void main()
+{
+    fragColour = texture(uTexture, vTexCoord);
+}

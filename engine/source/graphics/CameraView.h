@@ -1,0 +1,27 @@
+#pragma once
+#include "entities/Transform.h"
+
+namespace Tovel {
+
+// The shared camera: written by the camera behaviour, read by every draw.
+struct CameraViewRecord {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 10.0f;
+    float extentX = 2.0f;
+    float extentY = 2.0f;
+    float depthRange = 30.0f;
+    float spare[3] = {0.0f, 0.0f, 0.0f};
+};
+
+extern CameraViewRecord CameraView;
+
+// Projection x view for a framebuffer of width x height pixels.
+Matrix4 ViewProjection(const CameraViewRecord& view, int width, int height);
+// The same for the shared camera and the game window's current framebuffer.
+Matrix4 ViewProjection();
+
+// A model-view-projection with its clip depth replaced by depth / depthRange.
+Matrix4 WithClipDepth(Matrix4 mvp, float depth);
+
+} // namespace Tovel

@@ -1,0 +1,53 @@
+#include "graphics/DebugLines.h"
+
+#include "graphics/CameraView.h"
+#include "graphics/DrawObjects.h"
+#include "graphics/VertexLayout.h"
+
+namespace Tovel {
+
+std::vector<DebugLine>& DebugLines()
+{
+    static std::vector<DebugLine> lines;
+    return lines;
+}
+
+void DrawDebugLines()
+{
+    std::vector<DebugLine>& lines = DebugLines();
+    if (lines.empty())
+        return;
+    const size_t vertices = lines.size() * 2;
+    std::vector<float> positions;
+    std::vector<float> colours;
+    positions.reserve(vertices * 2);
+    colours.reserve(vertices * 4);
+    for (const DebugLine& line : lines) {
+        for (Vector2D point : {line.from, line.to}) {
+            positions.push_back(point._x);
+            positions.push_back(point._y);
+            colours.insert(colours.end(), std::begin(line.colour), std::end(line.colour));
+        }
+    }
+    const DrawObjects& o = drawObjects;
+    const size_t positionBytes = positions.size() * sizeof(float);
+    const size_t colourBytes = colours.size() * sizeof(float);
+    glBindBuffer(GL_ARRAY_BUFFER, o.debugBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionBytes + colourBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(positionBytes), positions.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(positionBytes), static_cast<GLsizeiptr>(colourBytes),
+                    colours.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(o.debugArray);
+    BindFloatAttribute(0, o.debugBuffer, 2, 0, 8);
+    BindFloatAttribute(1, o.debugBuffer, 4, positionBytes, 16);
+    glUseProgram(o.debugShader);
+    const Matrix4 viewProjection = ViewProjection();
+    if (SetMatrixUniform(o.debugShader, "uMVP", viewProjection.data()))
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices));
+    glBindVertexArray(0);
+    glUseProgram(0);
+    lines.clear();
+}
+
+} // namespace Tovel

@@ -1,0 +1,122 @@
+#include "graphics/DrawObjects.h"
+
+#include "core/AssetPaths.h"
+#include "graphics/GraphicsSystem.h"
+#include "graphics/Shader.h"
+#include "graphics/Texture.h"
+#include "graphics/VertexLayout.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace Tovel {
+
+DrawObjects drawObjects;
+
+namespace {
+
+struct QuadData {
+    float positions[4][3];
+    float colours[4][4];
+    float texCoords[4][2];
+};
+static_assert(sizeof(QuadData) == 144);
+static_assert(offsetof(QuadData, colours) == QuadColourOffset);
+static_assert(offsetof(QuadData, texCoords) == QuadTexCoordOffset);
+
+constexpr QuadData Quad{
+    {{0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}},
+    {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}},
+    {{1, 0}, {1, 1}, {0, 1}, {0, 0}},
+};
+constexpr std::array<uint16_t, 6> QuadIndices{2, 0, 1, 2, 3, 0};
+// Tile quads list their corners top-left, bottom-left, bottom-right, top-right.
+constexpr std::array<uint16_t, 6> TileIndices{0, 1, 3, 2, 3, 1};
+
+GLuint MakeIndexBuffer(const std::array<uint16_t, 6>& indices)
+{
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return buffer;
+}
+
+GLuint Program(const char* vertex, const char* fragment)
+{
+    return MakeProgram(ResolveAssetPath(vertex), ResolveAssetPath(fragment));
+}
+
+} // namespace
+
+void CreateDrawObjects()
+{
+    DrawObjects& o = drawObjects;
+    glGenBuffers(1, &o.debugBuffer);
+    glGenVertexArrays(1, &o.debugArray);
+
+    glGenBuffers(1, &o.quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, o.quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(QuadData), &Quad, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glGenVertexArrays(1, &o.quadArray);
+    glBindVertexArray(o.quadArray);
+    BindFloatAttribute(0, o.quadBuffer, 3, 0, 12);
+    BindFloatAttribute(1, o.quadBuffer, 3, QuadColourOffset, 16);
+    BindFloatAttribute(2, o.quadBuffer, 2, QuadTexCoordOffset, 8);
+    glBindVertexArray(0);
+    o.quadIndices = MakeIndexBuffer(QuadIndices);
+    o.tileIndices = MakeIndexBuffer(TileIndices);
+
+    // Instance attributes start at offset 0; every draw re-points them.
+    glGenBuffers(1, &o.instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, o.instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, 80, nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glGenVertexArrays(1, &o.instanceArray);
+    glBindVertexArray(o.instanceArray);
+    BindFloatAttribute(0, o.quadBuffer, 3, 0, 12);
+    BindFloatAttribute(1, o.quadBuffer, 2, QuadTexCoordOffset, 8);
+    BindFloatAttribute(2, o.instanceBuffer, 4, 0, 16, 1);
+    for (GLuint column = 0; column < 4; ++column)
+        BindFloatAttribute(3 + column, o.instanceBuffer, 4, 16 * column, 64, 1);
+    glBindVertexArray(0);
+
+    o.stdShader = Program("stdVert.vert", "stdFragment.frag");
+    o.debugShader = Program("debug.vert", "debug.frag");
+    o.tiledShader = Program("tiledBatch.vert", "stdFragment.frag");
+    o.batchShader = Program("stdBatch.vert", "stdFragmentTint.frag");
+}
+
+void DeleteDrawObjects()
+{
+    DrawObjects& o = drawObjects;
+    const GLuint buffers[] = {o.debugBuffer, o.quadBuffer, o.quadIndices, o.tileIndices, o.instanceBuffer};
+    glDeleteBuffers(static_cast<GLsizei>(std::size(buffers)), buffers);
+    const GLuint arrays[] = {o.debugArray, o.quadArray, o.instanceArray};
+    glDeleteVertexArrays(static_cast<GLsizei>(std::size(arrays)), arrays);
+    for (GLuint program : {o.stdShader, o.debugShader, o.tiledShader, o.batchShader})
+        glDeleteProgram(program);
+    o = DrawObjects{};
+}
+
+void BindTextureOrDefault(const Texture* texture)
+{
+    if (!texture || texture->name == 0)
+        texture = &GraphicsSystem::Get().DefaultTexture();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+}
+
+bool SetMatrixUniform(GLuint program, const char* name, const float* matrix)
+{
+    const GLint location = glGetUniformLocation(program, name);
+    if (location < 0)
+        return false;
+    glUniformMatrix4fv(location, 1, GL_FALSE, matrix);
+    return true;
+}
+
+} // namespace Tovel

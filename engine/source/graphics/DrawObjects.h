@@ -1,0 +1,42 @@
+#pragma once
+#include "graphics/GL.h"
+
+namespace Tovel {
+
+struct Texture;
+
+// The GL objects every draw shares, made once the context exists.
+struct DrawObjects {
+    GLuint debugBuffer = 0;
+    GLuint debugArray = 0;
+    GLuint quadBuffer = 0;
+    GLuint quadArray = 0;
+    GLuint quadIndices = 0;
+    GLuint tileIndices = 0;
+    GLuint instanceBuffer = 0;
+    GLuint instanceArray = 0;
+
+    GLuint stdShader = 0;
+    GLuint debugShader = 0;
+    GLuint tiledShader = 0;
+    GLuint batchShader = 0;
+};
+
+extern DrawObjects drawObjects;
+
+// The unit quad: 4 corners of a 1 x 1 square around the origin.
+inline constexpr GLsizei QuadIndexCount = 6;
+inline constexpr size_t QuadColourOffset = 48;
+inline constexpr size_t QuadTexCoordOffset = 112;
+
+void CreateDrawObjects();
+void DeleteDrawObjects();
+
+// Binds the texture on unit 0, or the default texture when it failed to load.
+void BindTextureOrDefault(const Texture* texture);
+
+// Uploads a matrix to a uniform of the program in use; false when the
+// program lacks it (the caller skips its draw).
+bool SetMatrixUniform(GLuint program, const char* name, const float* matrix);
+
+} // namespace Tovel

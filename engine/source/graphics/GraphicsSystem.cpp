@@ -1,0 +1,422 @@
+#include "graphics/GraphicsSystem.h"
+
+#include "core/AssetPaths.h"
+#include "core/Trace.h"
+#include "graphics/DebugLines.h"
+#include "graphics/DrawObjects.h"
+#include "graphics/GL.h"
+#include "graphics/ImageFile.h"
+#include "graphics/Sprite.h"
+
+#include <FreeImage.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Tovel {
+
+namespace {
+
+constexpr int GameplayScene = 11;
+constexpr const char* DefaultTexturePath = "Assets/Art/default.png";
+
+// The system whose window the GLFW callbacks belong to.
+GraphicsSystem* windowOwner = nullptr;
+std::string lastGlfwError;
+bool focusLost = false;
+// The pause request waits in the queue; it must still ask for a pause even if
+// the focus came back before delivery.
+bool pauseWanted = true;
+int quitCode = -2;
+char quitSound[] = "Menu_SelectQuit1";
+
+void RememberGlfwError(int, const char* description)
+{
+    lastGlfwError = description ? description : "";
+}
+
+void IgnoreGlfwError(int, const char*) {}
+
+// The GL driver's libraries stay loaded until exit even after GLFW lets go of
+// them, so that the allocations they keep for the process can still be named
+// (and told apart from ours) by the leak checker.
+void KeepLoadedLibraries()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+void OnFramebufferSize(GLFWwindow*, int width, int height)
+{
+    glViewport(0, 0, width, height);
+}
+
+void OnWindowFocus(GLFWwindow*, int focused)
+{
+    if (windowOwner)
+        windowOwner->OnFocusChange(focused);
+}
+
+// Window icon and cursor images, in the layout GLFW copies from.
+struct WindowImage {
+    std::unique_ptr<unsigned char[]> pixels;
+    GLFWimage image{};
+
+    explicit WindowImage(const char* name)
+    {
+        const ImageFile file = ImageFile::Load(ResolveAssetPath(name));
+        pixels = file.TopDownRgba();
+        image = {file.Width(), file.Height(), pixels.get()};
+    }
+    explicit operator bool() const { return pixels != nullptr; }
+};
+
+} // namespace
+
+int GraphicsSystem::FullscreenRefresh(int monitorRate)
+{
+    return monitorRate <= 0 ? 60 : std::min(monitorRate, 60);
+}
+
+GraphicsSystem& GraphicsSystem::Get()
+{
+    static GraphicsSystem system;
+    return system;
+}
+
+GraphicsSystem::GraphicsSystem() : BaseSystem("Graphics System")
+{
+    constexpr const char* registrant = "Tovel::GraphicsSystem::GraphicsSystem";
+    RegisterLifecycle(this, registrant);
+    Director& director = Director::Get();
+    director.AddListener(onBackgroundChanged, this, &GraphicsSystem::OnBackgroundChanged, registrant);
+    director.AddListener(onCursorSet, this, &GraphicsSystem::OnCursorSet, registrant);
+}
+
+void GraphicsSystem::Fail(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "Mirewick: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
+    if (window_)
+        glfwDestroyWindow(window_);
+    window_ = nullptr;
+    glfwTerminate();
+    std::exit(1);
+}
+
+void GraphicsSystem::Init(EventData)
+{
+    glfwSetErrorCallback(&RememberGlfwError);
+    if (glfwInit() != GLFW_TRUE)
+        Fail("cannot start the window system (is a display available?)", lastGlfwError);
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (!mode)
+        Fail("no monitor found", lastGlfwError);
+    desktopMode_ = {mode->width, mode->height, mode->redBits, mode->greenBits, mode->blueBits, mode->refreshRate};
+    glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
+    glfwWindowHint(GLFW_MAXIMIZED, GLFW_TRUE);
+
+    window_ = glfwCreateWindow(desktopMode_.width, desktopMode_.height, "Mirewick", nullptr, nullptr);
+    if (!window_)
+        Fail("cannot open an OpenGL 3.3 core window", lastGlfwError);
+    windowOwner = this;
+    glfwSetFramebufferSizeCallback(window_, &OnFramebufferSize);
+    SetFullscreen();
+    glfwMakeContextCurrent(window_);
+    glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK)
+        Fail("cannot load the OpenGL functions", reinterpret_cast<const char*>(glewGetErrorString(glew)));
+    if (!GLEW_VERSION_2_0)
+        Fail("OpenGL 2.0 or newer is not available", {});
+    // Loading the entry points may leave a harmless error behind.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+
+    KeepLoadedLibraries();
+    ReportCapabilities();
+    glfwSetErrorCallback(&IgnoreGlfwError);
+
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glDisable(GL_DEPTH_TEST);
+    glClearDepth(1.0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Transparency comes from blending alone: a core context has no alpha test.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+    if (GLEW_KHR_debug)
+        glEnable(GL_DEBUG_OUTPUT);
+
+    FreeImage_Initialise(FALSE);
+    SetIcon();
+    CreateDrawObjects();
+    const LoadedTexture fallback = LoadTexture(DefaultTexturePath, 0);
+    defaultTexture_ = {fallback.name, DefaultTexturePath, fallback.width, fallback.height};
+    glClearColor(0.15f, 0.1f, 0.2f, 1.0f);
+    glfwSetWindowFocusCallback(window_, &OnWindowFocus);
+    const auto [width, height] = FramebufferSize();
+    glViewport(0, 0, width, height);
+}
+
+void GraphicsSystem::ReportCapabilities() const
+{
+    struct Capability {
+        const char* name;
+        GLenum id;
+    };
+    static constexpr Capability strings[] = {
+        {"GL_VENDOR", GL_VENDOR},
+        {"GL_RENDERER", GL_RENDERER},
+        {"GL_VERSION", GL_VERSION},
+        {"GL_SHADING_LANGUAGE_VERSION", GL_SHADING_LANGUAGE_VERSION},
+    };
+    static constexpr Capability integers[] = {
+        {"GL_MAJOR_VERSION", GL_MAJOR_VERSION},
+        {"GL_MINOR_VERSION", GL_MINOR_VERSION},
+        {"GL_MAX_ELEMENTS_VERTICES", GL_MAX_ELEMENTS_VERTICES},
+        {"GL_MAX_ELEMENTS_INDICES", GL_MAX_ELEMENTS_INDICES},
+        {"GL_MAX_GEOMETRY_OUTPUT_VERTICES", GL_MAX_GEOMETRY_OUTPUT_VERTICES},
+        {"GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS", GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS},
+        {"GL_MAX_CUBE_MAP_TEXTURE_SIZE", GL_MAX_CUBE_MAP_TEXTURE_SIZE},
+        {"GL_MAX_DRAW_BUFFERS", GL_MAX_DRAW_BUFFERS},
+        {"GL_MAX_FRAGMENT_UNIFORM_COMPONENTS", GL_MAX_FRAGMENT_UNIFORM_COMPONENTS},
+        {"GL_MAX_TEXTURE_IMAGE_UNITS", GL_MAX_TEXTURE_IMAGE_UNITS},
+        {"GL_MAX_TEXTURE_SIZE", GL_MAX_TEXTURE_SIZE},
+        {"GL_MAX_VARYING_FLOATS", GL_MAX_VARYING_FLOATS},
+        {"GL_MAX_VERTEX_ATTRIBS", GL_MAX_VERTEX_ATTRIBS},
+        {"GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS", GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS},
+        {"GL_MAX_VERTEX_UNIFORM_COMPONENTS", GL_MAX_VERTEX_UNIFORM_COMPONENTS},
+    };
+    for (const Capability& capability : strings) {
+        const GLubyte* value = glGetString(capability.id);
+        Trace::Print(Trace::DEBUG, "%s: %s", capability.name, value ? reinterpret_cast<const char*>(value) : "?");
+    }
+    for (const Capability& capability : integers) {
+        GLint value = 0;
+        glGetIntegerv(capability.id, &value);
+        Trace::Print(Trace::DEBUG, "%s: %d", capability.name, value);
+    }
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    Trace::Print(Trace::DEBUG, "GL_MAX_VIEWPORT_DIMS: %d x %d", viewport[0], viewport[1]);
+    GLboolean stereo = GL_FALSE;
+    glGetBooleanv(GL_STEREO, &stereo);
+    Trace::Print(Trace::DEBUG, "GL_STEREO: %s", stereo ? "yes" : "no");
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    Trace::Print(Trace::DEBUG, "extensions: %d", extensions);
+    // Some of these names are gone from core contexts; their errors mean nothing.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+void GraphicsSystem::SetIcon()
+{
+    const WindowImage icon("Characters/Slime/slime.png");
+    if (icon)
+        glfwSetWindowIcon(window_, 1, &icon.image);
+}
+
+void GraphicsSystem::Update(EventData data)
+{
+    if (!window_)
+        return;
+    if (glfwWindowShouldClose(window_)) {
+        // Closing goes through the quit question like the menu's quit button.
+        Director::Get().Send(onTrySceneChange, &quitCode);
+        Director::Get().Queue(onStudioSysPlay, quitSound);
+        glfwSetWindowShouldClose(window_, GLFW_FALSE);
+    }
+    glfwPollEvents();
+    RenderFrame(UnpackFrameTime(data));
+    glfwSwapBuffers(window_);
+}
+
+void GraphicsSystem::RenderFrame(float dt)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (IAnimated* skeleton : skeletons)
+        skeleton->Update(dt);
+    for (IDrawable* drawable : drawables) {
+        drawable->Prepare();
+        drawable->Draw();
+    }
+    DrawDebugLines();
+}
+
+void GraphicsSystem::Shutdown(EventData)
+{
+    FreeImage_DeInitialise();
+    if (window_) {
+        DeleteDrawObjects();
+        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+            glfwSetWindowMonitor(window_, monitor, 0, 0, desktopMode_.width, desktopMode_.height,
+                                 desktopMode_.refreshRate);
+        glGetError();
+        glfwDestroyWindow(window_);
+        window_ = nullptr;
+        cursor_ = nullptr;
+        windowOwner = nullptr;
+        glfwTerminate();
+    }
+    textures.clear();
+    drawables.clear();
+    Director& director = Director::Get();
+    RemoveStartListeners(this);
+    director.RemoveListener(onBackgroundChanged, this, &GraphicsSystem::OnBackgroundChanged);
+    director.RemoveListener(onCursorSet, this, &GraphicsSystem::OnCursorSet);
+}
+
+IDrawable* GraphicsSystem::AddDrawable(IDrawable* drawable)
+{
+    return drawables.insert(drawable).second ? drawable : nullptr;
+}
+
+IDrawable* GraphicsSystem::RemoveDrawable(IDrawable* drawable)
+{
+    return drawables.erase(drawable) > 0 ? drawable : nullptr;
+}
+
+void GraphicsSystem::AddSkeleton(IAnimated* skeleton)
+{
+    skeletons.push_back(skeleton);
+}
+
+void GraphicsSystem::RemoveSkeleton(IAnimated* skeleton)
+{
+    auto found = std::find(skeletons.begin(), skeletons.end(), skeleton);
+    if (found != skeletons.end())
+        skeletons.erase(found);
+}
+
+Texture* GraphicsSystem::GetTexture(const std::string& path)
+{
+    for (Texture* texture : textures)
+        if (texture->path == path)
+            return texture;
+    const LoadedTexture loaded = LoadTexture(path, GL_RGB);
+    // A failed load is kept too, so the file is never tried again.
+    ownedTextures_.push_back(std::make_unique<Texture>(Texture{loaded.name, path, loaded.width, loaded.height}));
+    textures.push_back(ownedTextures_.back().get());
+    return textures.back();
+}
+
+TextureRef* GraphicsSystem::CreateTextureRef(const std::string& path, Vector2D size, uint64_t word)
+{
+    Texture* texture = GetTexture(path);
+    if (size == Vector2D{0.0f, 0.0f})
+        size = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
+    ownedTextureRefs_.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
+    textureRefs.push_back(ownedTextureRefs_.back().get());
+    return textureRefs.back();
+}
+
+Sprite* GraphicsSystem::CreateSprite(const std::string& path, float depth, bool detached)
+{
+    auto* sprite = new Sprite(path, depth);
+    if (detached)
+        RemoveDrawable(sprite);
+    return sprite;
+}
+
+void GraphicsSystem::SetFullscreen()
+{
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (!window_ || !mode)
+        return;
+    glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, FullscreenRefresh(mode->refreshRate));
+    fullscreen_ = true;
+}
+
+void GraphicsSystem::SetWindowed()
+{
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (mode)
+        PlaceWindowed(20, 20, mode->width, mode->height);
+}
+
+void GraphicsSystem::PlaceWindowed(int x, int y, int width, int height)
+{
+    if (!window_)
+        return;
+    glfwSetWindowMonitor(window_, nullptr, x, y, width, height, 60);
+    fullscreen_ = false;
+}
+
+void GraphicsSystem::ToggleFullscreen()
+{
+    if (fullscreen_)
+        SetWindowed();
+    else
+        SetFullscreen();
+}
+
+void GraphicsSystem::OnBackgroundChanged(EventData data)
+{
+    if (!data)
+        return;
+    const uint32_t packed = *static_cast<const uint32_t*>(data);
+    auto channel = [packed](int shift) { return static_cast<float>((packed >> shift) & 0xFFu) / 255.0f; };
+    glClearColor(channel(0), channel(8), channel(16), channel(24));
+}
+
+void GraphicsSystem::OnCursorSet(EventData data)
+{
+    if (!data || !window_)
+        return;
+    if (!*static_cast<const bool*>(data)) {
+        glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+        return;
+    }
+    const WindowImage image("VFX/leaf_cursor_32w.png");
+    if (image)
+        if (GLFWcursor* made = glfwCreateCursor(&image.image, 0, 0))
+            cursor_ = made;
+    glfwSetCursor(window_, cursor_);
+    glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+}
+
+void GraphicsSystem::OnFocusChange(int focused)
+{
+    int state = focused;
+    Director::Get().Send(onWindowFocusChange, &state);
+    focusLost = !focused;
+    if (focusLost && sceneIndex_ && sceneIndex_() == GameplayScene)
+        Director::Get().Queue(onInputSetPause, &pauseWanted);
+}
+
+std::pair<int, int> GraphicsSystem::FramebufferSize() const
+{
+    int width = 0;
+    int height = 0;
+    if (window_)
+        glfwGetFramebufferSize(window_, &width, &height);
+    return {width, height};
+}
+
+void GraphicsSystem::MakeContextCurrent() const
+{
+    if (window_)
+        glfwMakeContextCurrent(window_);
+}
+
+} // namespace Tovel

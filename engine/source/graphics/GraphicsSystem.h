@@ -1,0 +1,114 @@
+#pragma once
+#include "core/BaseSystem.h"
+#include "entities/Vector2D.h"
+#include "graphics/IAnimated.h"
+#include "graphics/IDrawable.h"
+#include "graphics/Texture.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct GLFWwindow;
+struct GLFWcursor;
+
+namespace Tovel {
+
+class SkeletonDrawable;
+class Sprite;
+
+// Owns the window, the GL context and the frame: every turn it advances the
+// skeletons, draws the draw set from the back to the front and presents.
+class GraphicsSystem : public BaseSystem {
+public:
+    struct VideoMode {
+        int width = 0;
+        int height = 0;
+        int redBits = 8;
+        int greenBits = 8;
+        int blueBits = 8;
+        int refreshRate = 60;
+    };
+
+    // Refresh rates the window asks for: never above 60, and 60 when the
+    // monitor reports none.
+    static int FullscreenRefresh(int monitorRate);
+
+    static GraphicsSystem& Get();
+    GraphicsSystem();
+
+    void Init(EventData data) override;
+    void Update(EventData data) override;
+    void Shutdown(EventData data) override;
+
+    // Clears, advances the skeletons by dt, draws the draw set and the debug
+    // lines; Update wraps it with the close check, the event poll and the swap.
+    void RenderFrame(float dt);
+
+    IDrawable* AddDrawable(IDrawable* drawable);
+    IDrawable* RemoveDrawable(IDrawable* drawable);
+    const std::set<IDrawable*, DrawOrder>& Drawables() const { return drawables; }
+
+    // Skeletons are advanced in creation order before anything is drawn.
+    void AddSkeleton(IAnimated* skeleton);
+    // Takes out the first entry, keeping the order of the rest.
+    void RemoveSkeleton(IAnimated* skeleton);
+    const std::vector<IAnimated*>& Skeletons() const { return skeletons; }
+    // Defined with the skeleton drawable.
+    SkeletonDrawable* CreateSkeletonDrawable(const std::string& atlasPath, const std::string& skeletonPath,
+                                             const std::string& name, float depth, float scale);
+
+    Texture* GetTexture(const std::string& path);
+    TextureRef* CreateTextureRef(const std::string& path, Vector2D size, uint64_t word);
+    const Texture& DefaultTexture() const { return defaultTexture_; }
+    const std::vector<Texture*>& Textures() const { return textures; }
+
+    Sprite* CreateSprite(const std::string& path, float depth, bool detached);
+
+    void SetFullscreen();
+    void SetWindowed();
+    void ToggleFullscreen();
+    // Windowed at (x, y) with the given size, refresh 60.
+    void PlaceWindowed(int x, int y, int width, int height);
+    bool IsFullscreen() const { return fullscreen_; }
+
+    void OnBackgroundChanged(EventData data);
+    void OnCursorSet(EventData data);
+    // The window's focus callback lands here.
+    void OnFocusChange(int focused);
+
+    // Where the focus handler learns the current scene index (the game-play
+    // scene pauses on focus loss). Without a source no scene pauses.
+    void SetSceneIndexSource(std::function<int()> source) { sceneIndex_ = std::move(source); }
+
+    GLFWwindow* Window() const { return window_; }
+    const VideoMode& DesktopMode() const { return desktopMode_; }
+    std::pair<int, int> FramebufferSize() const;
+    void MakeContextCurrent() const;
+
+private:
+    std::set<IDrawable*, DrawOrder> drawables;
+    std::vector<IAnimated*> skeletons;
+    std::vector<TextureRef*> textureRefs;
+    std::vector<Texture*> textures;
+    // The records behind both lists; they outlive Shutdown so that nothing
+    // holding one ever points at freed memory.
+    std::vector<std::unique_ptr<TextureRef>> ownedTextureRefs_;
+    std::vector<std::unique_ptr<Texture>> ownedTextures_;
+
+    void ReportCapabilities() const;
+    void SetIcon();
+    [[noreturn]] void Fail(const char* what, const std::string& detail);
+
+    GLFWwindow* window_ = nullptr;
+    GLFWcursor* cursor_ = nullptr;
+    VideoMode desktopMode_;
+    bool fullscreen_ = false;
+    Texture defaultTexture_;
+    std::function<int()> sceneIndex_;
+};
+
+} // namespace Tovel

@@ -1,0 +1,39 @@
+#pragma once
+#include "entities/Component.h"
+#include "entities/Transform.h"
+#include "graphics/IDrawable.h"
+
+#include <string>
+
+namespace Tovel {
+
+struct TextureRef;
+
+// One whole image on its owner: the unit quad, placed by the owner's transform
+// (its scale is the sprite's size in world units).
+class Sprite : public Component, public IDrawable {
+public:
+    // path is already resolved; the sprite enters the draw set.
+    Sprite(const std::string& path, float depth);
+    ~Sprite() override;
+
+    Component* Clone() const override;
+    void Draw() override;
+
+    void SetImage(const std::string& path);
+    TextureRef* GetTextureRef() const { return textureRef; }
+    void SetTextureRef(TextureRef* ref) { textureRef = ref; }
+    const Matrix4& Model() const { return model; }
+
+private:
+    // A clone: no name, same image and depth.
+    Sprite(TextureRef* ref, float depth);
+
+    TextureRef* textureRef = nullptr;
+    Matrix4 model;
+};
+
+// Constructs a sprite (in the draw set) for the entity factory and the scenes.
+Sprite* MakeSprite(const std::string& path, float depth);
+
+} // namespace Tovel

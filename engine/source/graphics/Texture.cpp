@@ -1,0 +1,59 @@
+#include "graphics/Texture.h"
+
+#include "graphics/GL.h"
+#include "graphics/GraphicsSystem.h"
+#include "graphics/ImageFile.h"
+
+namespace Tovel {
+
+namespace {
+
+struct UploadFormat {
+    GLint internal;
+    GLenum source;
+};
+
+// PNG and JPEG go by their pixels; other types take the caller's format for
+// 24-bit data, as long as the caller named one.
+UploadFormat ChooseFormat(ImageFile::Kind kind, unsigned bits, int callerFormat)
+{
+    const bool alpha = bits == 32;
+    const GLenum source = alpha ? GL_BGRA : GL_BGR;
+    const bool named = kind == ImageFile::Kind::Png || kind == ImageFile::Kind::Jpeg;
+    if (!named && !alpha && callerFormat != 0)
+        return {callerFormat, source};
+    return {alpha ? GL_RGBA : GL_RGB, source};
+}
+
+} // namespace
+
+LoadedTexture LoadTexture(const std::string& path, int internalFormat)
+{
+    GraphicsSystem::Get().MakeContextCurrent();
+    LoadedTexture result;
+    glGenTextures(1, &result.name);
+    glBindTexture(GL_TEXTURE_2D, result.name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    const ImageFile image = ImageFile::Load(path);
+    if (!image) {
+        // The name stays generated but empty; callers see 0 and use the default.
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &result.name);
+        return {0, image.Width(), image.Height()};
+    }
+    result.width = image.Width();
+    result.height = image.Height();
+    const UploadFormat format = ChooseFormat(ImageFile::KindByName(path), image.BitsPerPixel(), internalFormat);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, format.internal, result.width, result.height, 0, format.source, GL_UNSIGNED_BYTE,
+                 image.Pixels());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return result;
+}
+
+} // namespace Tovel

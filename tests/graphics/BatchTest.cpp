@@ -1,0 +1,186 @@
+#include "graphics/DrawObjects.h"
+#include "graphics/GraphicsTestSupport.h"
+#include "graphics/InstanceBatch.h"
+#include "graphics/TileBatch.h"
+#include "graphics/VertexLayout.h"
+
+#include <FreeImage.h>
+
+#include <functional>
+
+namespace Tovel::Testing {
+namespace {
+
+const Rgba Black{0, 0, 0, 255};
+
+// Runs InstanceBatch / TileBatch draws as an IDrawable inside a frame.
+struct Call : IDrawable {
+    explicit Call(std::function<void()> draw, float depth = 0.0f) : IDrawable(depth), draw(std::move(draw)) {}
+    void Draw() override { draw(); }
+    std::function<void()> draw;
+};
+
+class BatchTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        ASSERT_TRUE(WriteSolidImage(whitePath, ImageLayout::Rgba32, {255, 255, 255, 255}));
+        ASSERT_TRUE(WriteSolidImage(redPath, ImageLayout::Rgba32, {255, 0, 0, 255}));
+        ASSERT_TRUE(WriteSolidImage(greenPath, ImageLayout::Rgba32, {0, 255, 0, 255}));
+        white = Graphics().GetTexture(whitePath);
+    }
+    // Rebuilds the shared vertex arrays with or without separate attribute binding.
+    static void RebuildDrawObjects(bool separate)
+    {
+        DeleteDrawObjects();
+        UseSeparateAttributeBinding(separate);
+        CreateDrawObjects();
+    }
+
+    // Draws `count` quads in a row, each with its own tint.
+    void DrawRow(uint32_t count, const Texture* texture)
+    {
+        matrices.assign(count * 16, 0.0f);
+        tints.clear();
+        for (uint32_t i = 0; i < count; ++i) {
+            float* m = matrices.data() + i * 16;
+            m[0] = m[5] = 0.2f;
+            m[10] = m[15] = 1.0f;
+            m[12] = -1.2f + 0.3f * static_cast<float>(i);
+            m[13] = 0.1f * static_cast<float>(i % 2);
+            tints.insert(tints.end(), {Tint(i, 0), Tint(i, 1), Tint(i, 2), 1.0f});
+        }
+        Call call([&] { DrawInstanceBatch({matrices.data(), tints.data(), texture, count}); });
+        Graphics().AddDrawable(&call);
+        Render();
+        Graphics().RemoveDrawable(&call);
+    }
+    static float Tint(uint32_t i, int channel) { return static_cast<float>((i * 3 + channel) % 5) / 4.0f; }
+    Rgba ExpectedTint(uint32_t i) const
+    {
+        return {static_cast<int>(Tint(i, 0) * 255 + 0.5f), static_cast<int>(Tint(i, 1) * 255 + 0.5f),
+                static_cast<int>(Tint(i, 2) * 255 + 0.5f), 255};
+    }
+    void ExpectRow(uint32_t drawn, uint32_t slots)
+    {
+        for (uint32_t i = 0; i < slots; ++i) {
+            const Rgba seen = PixelAtWorld(-1.2f + 0.3f * static_cast<float>(i), 0.1f * static_cast<float>(i % 2));
+            if (i < drawn)
+                EXPECT_PRED3(Near, seen, ExpectedTint(i), 2) << "quad " << i;
+            else
+                EXPECT_EQ(seen, Black) << "slot " << i;
+        }
+    }
+
+    ScratchFolder folder;
+    std::string whitePath = folder.File("white.png");
+    std::string redPath = folder.File("red.png");
+    std::string greenPath = folder.File("green.png");
+    Texture* white = nullptr;
+    std::vector<float> matrices;
+    std::vector<float> tints;
+};
+
+TEST_F(BatchTest, InstancedBatchDrawsEachQuadWithItsTint)
+{
+    DrawRow(8, white);
+    ExpectRow(8, 9);
+    // Fewer instances next time: the stream buffer is re-specified, nothing stale shows.
+    DrawRow(3, white);
+    ExpectRow(3, 9);
+    DrawRow(0, white);
+    ExpectRow(0, 9);
+}
+
+TEST_F(BatchTest, ClassicAttributePointersDrawTheSame)
+{
+    RebuildDrawObjects(false);
+    DrawRow(5, white);
+    ExpectRow(5, 6);
+    const std::array<float, 8> whole{0, 1, 0, 0, 1, 0, 1, 1};
+    std::vector<TileBatch> batches = BuildTileBatches({{white, whole, 0.5f, -0.5f, 0.2f, 0.2f}});
+    Call call([&] { DrawTileBatches(batches, 0.0f); });
+    Graphics().AddDrawable(&call);
+    Render();
+    Graphics().RemoveDrawable(&call);
+    EXPECT_EQ(PixelAtWorld(0.5f, -0.5f), (Rgba{255, 255, 255, 255}));
+    DeleteTileBatches(batches);
+    RebuildDrawObjects(true);
+}
+
+TEST_F(BatchTest, BatchWithoutTextureUsesTheDefault)
+{
+    DrawRow(1, nullptr);
+    const Rgba withDefault = PixelAtWorld(-1.2f, 0.0f);
+    EXPECT_NE(withDefault, Black);
+    Texture failed{0, "failed.png", 0, 0};
+    DrawRow(1, &failed);
+    EXPECT_EQ(PixelAtWorld(-1.2f, 0.0f), withDefault);
+}
+
+TEST_F(BatchTest, TilesGroupByTextureAndLandInPlace)
+{
+    Texture* red = Graphics().GetTexture(redPath);
+    Texture* green = Graphics().GetTexture(greenPath);
+    const std::array<float, 8> whole{0, 1, 0, 0, 1, 0, 1, 1};
+    std::vector<TileInstance> tiles{
+        {red, whole, -0.5f, 0.5f, 0.4f, 0.4f},
+        {green, whole, 0.5f, 0.5f, 0.4f, 0.4f},
+        {red, whole, -0.5f, -0.5f, 0.4f, 0.4f},
+    };
+    std::vector<TileBatch> batches = BuildTileBatches(tiles);
+    ASSERT_EQ(batches.size(), 2u);
+    const Texture* firstKey = std::min<const Texture*>(red, green);
+    EXPECT_EQ(batches[0].texture, firstKey);
+    EXPECT_EQ(batches[firstKey == red ? 0 : 1].count, 2u);
+    EXPECT_EQ(batches[firstKey == red ? 1 : 0].count, 1u);
+
+    struct Case {
+        float depth;
+        bool shown;
+    };
+    for (const Case& c : {Case{5.0f, true}, Case{-29.0f, true}, Case{31.0f, false}}) {
+        Call call([&] { DrawTileBatches(batches, c.depth); });
+        Graphics().AddDrawable(&call);
+        Render();
+        Graphics().RemoveDrawable(&call);
+        const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255};
+        EXPECT_EQ(PixelAtWorld(-0.5f, 0.5f), c.shown ? red : Black) << c.depth;
+        EXPECT_EQ(PixelAtWorld(-0.5f, -0.5f), c.shown ? red : Black) << c.depth;
+        EXPECT_EQ(PixelAtWorld(0.5f, 0.5f), c.shown ? green : Black) << c.depth;
+        EXPECT_EQ(PixelAtWorld(0.5f, -0.5f), Black);
+        EXPECT_EQ(PixelAtWorld(-0.5f, 0.75f), Black);
+    }
+    DeleteTileBatches(batches);
+    EXPECT_TRUE(batches.empty());
+}
+
+// Texture coordinates come per corner: a tile can show any part of its sheet.
+TEST_F(BatchTest, TileShowsItsOwnPartOfTheSheet)
+{
+    const std::string sheetPath = folder.File("sheet.png");
+    // Left half red, right half green.
+    ASSERT_TRUE(WriteSolidImage(sheetPath, ImageLayout::Rgba32, {255, 0, 0, 255}, 2, 1));
+    {
+        FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, sheetPath.c_str(), 0);
+        RGBQUAD green{0, 255, 0, 255};
+        FreeImage_SetPixelColor(bitmap, 1, 0, &green);
+        FreeImage_Save(FIF_PNG, bitmap, sheetPath.c_str(), 0);
+        FreeImage_Unload(bitmap);
+    }
+    Texture* sheet = Graphics().GetTexture(sheetPath);
+    // Corners top-left, bottom-left, bottom-right, top-right, inside the right texel.
+    const std::array<float, 8> rightHalf{0.8f, 1, 0.8f, 0, 0.9f, 0, 0.9f, 1};
+    std::vector<TileBatch> batches = BuildTileBatches({{sheet, rightHalf, 0.0f, 0.0f, 0.5f, 0.5f}});
+    Call call([&] { DrawTileBatches(batches, 0.0f); });
+    Graphics().AddDrawable(&call);
+    Render();
+    Graphics().RemoveDrawable(&call);
+    EXPECT_EQ(PixelAtWorld(-0.2f, 0.2f), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAtWorld(0.2f, -0.2f), (Rgba{0, 255, 0, 255}));
+    DeleteTileBatches(batches);
+}
+
+} // namespace
+} // namespace Tovel::Testing

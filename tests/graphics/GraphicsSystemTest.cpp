@@ -1,0 +1,286 @@
+#include "graphics/CameraView.h"
+#include "graphics/DebugLines.h"
+#include "graphics/GraphicsSystem.h"
+#include "graphics/GraphicsTestSupport.h"
+#include "graphics/Matrix.h"
+
+#include <cmath>
+
+
+namespace Tovel::Testing {
+namespace {
+
+struct FakeDrawable : IDrawable {
+    explicit FakeDrawable(float depth, std::vector<const FakeDrawable*>* log = nullptr) : IDrawable(depth), log(log) {}
+    void Prepare() override { prepared = true; }
+    void Draw() override
+    {
+        if (log)
+            log->push_back(this);
+    }
+    std::vector<const FakeDrawable*>* log;
+    bool prepared = false;
+};
+
+class DrawSetTest : public DirectorTest {
+protected:
+    GraphicsSystem graphics;
+};
+
+TEST_F(DrawSetTest, OrdersByDescendingDepthThenAddress)
+{
+    FakeDrawable pair[2] = {FakeDrawable(1.0f), FakeDrawable(1.0f)};
+    FakeDrawable back(15.0f), front(0.003f), behindCamera(-2.0f);
+    for (IDrawable* drawable : std::initializer_list<IDrawable*>{&front, &pair[0], &back, &pair[1], &behindCamera})
+        EXPECT_EQ(graphics.AddDrawable(drawable), drawable);
+    std::vector<IDrawable*> order(graphics.Drawables().begin(), graphics.Drawables().end());
+    EXPECT_EQ(order, (std::vector<IDrawable*>{&back, &pair[1], &pair[0], &front, &behindCamera}));
+}
+
+TEST_F(DrawSetTest, AddingTwiceKeepsOneAndRemovalNeedsTheSameDepth)
+{
+    FakeDrawable others[3] = {FakeDrawable(11.0f), FakeDrawable(8.0f), FakeDrawable(5.0f)};
+    FakeDrawable drawable(2.0f);
+    for (FakeDrawable& other : others)
+        graphics.AddDrawable(&other);
+    EXPECT_EQ(graphics.AddDrawable(&drawable), &drawable);
+    EXPECT_EQ(graphics.AddDrawable(&drawable), nullptr);
+    EXPECT_EQ(graphics.Drawables().size(), 4u);
+
+    // Searched for at its new place, it is not found and stays drawn.
+    drawable.depth = 20.0f;
+    EXPECT_EQ(graphics.RemoveDrawable(&drawable), nullptr);
+    EXPECT_EQ(graphics.Drawables().size(), 4u);
+    drawable.depth = 2.0f;
+    EXPECT_EQ(graphics.RemoveDrawable(&drawable), &drawable);
+    EXPECT_EQ(graphics.RemoveDrawable(&drawable), nullptr);
+    EXPECT_EQ(graphics.Drawables().size(), 3u);
+}
+
+TEST(FullscreenRefreshTest, NeverAboveSixtyAndNeverZero)
+{
+    struct Case {
+        int monitor, requested;
+    };
+    for (const Case& c : {Case{144, 60}, Case{60, 60}, Case{50, 50}, Case{0, 60}, Case{-1, 60}})
+        EXPECT_EQ(GraphicsSystem::FullscreenRefresh(c.monitor), c.requested) << c.monitor;
+}
+
+TEST(ViewProjectionTest, MapsTheViewOntoClipSpace)
+{
+    CameraViewRecord view;
+    view.x = 3.0f;
+    view.y = -1.0f;
+    view.z = 100.0f;
+    view.extentX = 4.0f;
+    view.extentY = 8.0f;
+    // 1600 x 800: aspect 2, so the view is 8 wide and 8 high.
+    const Matrix4 vp = ViewProjection(view, 1600, 800);
+    struct Case {
+        float x, y, clipX, clipY;
+    };
+    for (const Case& c : {Case{3, -1, 0, 0}, Case{7, 3, 1, 1}, Case{-1, -5, -1, -1}, Case{5, -1, 0.5f, 0}}) {
+        const auto clip = Transform4(vp, c.x, c.y, 0.0f, 1.0f);
+        EXPECT_NEAR(clip[0], c.clipX, 1e-5f) << c.x << ", " << c.y;
+        EXPECT_NEAR(clip[1], c.clipY, 1e-5f) << c.x << ", " << c.y;
+        EXPECT_NEAR(clip[3], 1.0f, 1e-6f);
+    }
+    // A zero-sized window (minimised) still gives a finite matrix.
+    for (float element : ViewProjection(view, 0, 0))
+        EXPECT_TRUE(std::isfinite(element));
+}
+
+TEST(ViewProjectionTest, ClipDepthIsDepthOverRange)
+{
+    CameraView = CameraViewRecord{};
+    CameraView.depthRange = 20.0f;
+    const Matrix4 mvp = WithClipDepth(ViewProjection(CameraView, 100, 100), 5.0f);
+    EXPECT_FLOAT_EQ(Transform4(mvp, 0.0f, 0.0f, 0.0f, 1.0f)[2], 0.25f);
+    CameraView = CameraViewRecord{};
+}
+
+class WindowTest : public GraphicsTest {
+protected:
+    Recorder recorder;
+    void Listen(EventId id, void (Recorder::*handler)(EventData))
+    {
+        Director::Get().AddListener(id, &recorder, handler, "Tovel::WindowTest::Listen");
+    }
+};
+
+TEST_F(WindowTest, StartsFullscreenAndTogglesToWindowedAtTwentyTwenty)
+{
+    GLFWwindow* window = Graphics().Window();
+    ASSERT_NE(window, nullptr);
+    Graphics().SetFullscreen();
+    EXPECT_TRUE(Graphics().IsFullscreen());
+    EXPECT_NE(glfwGetWindowMonitor(window), nullptr);
+
+    Graphics().ToggleFullscreen();
+    EXPECT_FALSE(Graphics().IsFullscreen());
+    EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
+    int x = 0, y = 0;
+    glfwGetWindowPos(window, &x, &y);
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 20);
+
+    Graphics().ToggleFullscreen();
+    EXPECT_TRUE(Graphics().IsFullscreen());
+    EXPECT_NE(glfwGetWindowMonitor(window), nullptr);
+}
+
+TEST_F(WindowTest, CloseButtonAsksToQuitWithASoundAndKeepsTheWindow)
+{
+    Listen(onTrySceneChange, &Recorder::OnA);
+    Listen(onStudioSysPlay, &Recorder::OnB);
+    GLFWwindow* window = Graphics().Window();
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    Graphics().Update(PackFrameTime(0.0f));
+
+    ASSERT_EQ(recorder.calls, std::vector<std::string>{"A"}); // sent at once; the sound waits
+    EXPECT_EQ(*static_cast<int*>(recorder.data[0]), -2);
+    EXPECT_FALSE(glfwWindowShouldClose(window));
+    EXPECT_EQ(Graphics().Window(), window);
+    Director::Get().Dispatch();
+    ASSERT_EQ(recorder.calls, (std::vector<std::string>{"A", "B"}));
+    EXPECT_STREQ(static_cast<const char*>(recorder.data[1]), "Menu_SelectQuit1");
+
+    // Without a close request a frame raises neither.
+    Graphics().Update(PackFrameTime(0.0f));
+    Director::Get().Dispatch();
+    EXPECT_EQ(recorder.calls.size(), 2u);
+}
+
+void KeepInt(void* target, EventData data)
+{
+    *static_cast<int*>(target) = *static_cast<int*>(data);
+}
+
+TEST_F(WindowTest, FocusLossPausesOnlyTheGameplayScene)
+{
+    struct Case {
+        int scene;
+        int focused;
+        bool pauses;
+    };
+    Listen(onWindowFocusChange, &Recorder::OnA);
+    Listen(onInputSetPause, &Recorder::OnB);
+    for (const Case& c : {Case{11, 0, true}, Case{5, 0, false}, Case{11, 1, false}, Case{13, 1, false}}) {
+        recorder = {};
+        int focusSeen = -1;
+        Graphics().SetSceneIndexSource([&] { return c.scene; });
+        Director::Get().AddListener(onWindowFocusChange, &focusSeen, &KeepInt, "Tovel::WindowTest::Focus");
+        Graphics().OnFocusChange(c.focused);
+        EXPECT_EQ(focusSeen, c.focused);
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{"A"}) << "sent at once";
+        // Focus coming back before delivery must not turn the request around.
+        Graphics().OnFocusChange(1);
+        Director::Get().Dispatch();
+        const bool paused = recorder.calls.size() > 2 && recorder.calls[2] == "B";
+        EXPECT_EQ(paused, c.pauses) << "scene " << c.scene << " focused " << c.focused;
+        if (paused) {
+            EXPECT_TRUE(*static_cast<bool*>(recorder.data[2]));
+        }
+        Director::Get().RemoveListener(onWindowFocusChange, &focusSeen, &KeepInt);
+    }
+    Graphics().SetSceneIndexSource({});
+}
+
+TEST_F(WindowTest, BackgroundColourUnpacksRedFromTheLowByte)
+{
+    struct Case {
+        uint32_t packed;
+        std::array<float, 4> colour;
+    };
+    for (const Case& c : {Case{0xFF0000FFu, {1, 0, 0, 1}}, Case{0x80FF0000u, {0, 0, 1, 128 / 255.0f}},
+                          Case{0x0000FF00u, {0, 1, 0, 0}}}) {
+        uint32_t packed = c.packed;
+        Graphics().OnBackgroundChanged(&packed);
+        std::array<float, 4> clear{};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(clear[i], c.colour[i]) << std::hex << c.packed << " channel " << i;
+    }
+    Graphics().OnBackgroundChanged(nullptr); // ignored
+}
+
+TEST_F(WindowTest, CursorShowsTheLeafOrHides)
+{
+    GLFWwindow* window = Graphics().Window();
+    bool hide = false, show = true;
+    Graphics().OnCursorSet(&hide);
+    EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_HIDDEN);
+    Graphics().OnCursorSet(&show);
+    EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+}
+
+struct CountingSkeleton : IAnimated {
+    CountingSkeleton(std::vector<std::pair<CountingSkeleton*, float>>& log) : log(log) {}
+    void Update(float dt) override { log.emplace_back(this, dt); }
+    std::vector<std::pair<CountingSkeleton*, float>>& log;
+};
+
+TEST_F(WindowTest, FrameAdvancesSkeletonsThenDrawsBackToFront)
+{
+    std::vector<std::pair<CountingSkeleton*, float>> advanced;
+    CountingSkeleton first(advanced), second(advanced), third(advanced);
+    for (CountingSkeleton* skeleton : {&first, &second, &third})
+        Graphics().AddSkeleton(skeleton);
+    Graphics().RemoveSkeleton(&second);
+
+    std::vector<const FakeDrawable*> drawn;
+    FakeDrawable front(1.0f, &drawn), back(10.0f, &drawn);
+    Graphics().AddDrawable(&front);
+    Graphics().AddDrawable(&back);
+    Graphics().RenderFrame(0.25f);
+
+    EXPECT_EQ(advanced, (std::vector<std::pair<CountingSkeleton*, float>>{{&first, 0.25f}, {&third, 0.25f}}));
+    EXPECT_EQ(drawn, (std::vector<const FakeDrawable*>{&back, &front}));
+    EXPECT_TRUE(front.prepared && back.prepared);
+    Graphics().RemoveDrawable(&front);
+    Graphics().RemoveDrawable(&back);
+    Graphics().RemoveSkeleton(&first);
+    Graphics().RemoveSkeleton(&third);
+    EXPECT_TRUE(Graphics().Skeletons().empty());
+}
+
+TEST_F(WindowTest, DebugLinesAreDrawnOnceThenForgotten)
+{
+    DebugLine line;
+    line.colour[0] = line.colour[2] = 0.0f;
+    line.from = {-0.5f, 0.0f};
+    line.to = {0.5f, 0.0f};
+    DebugLines().push_back(line);
+    Render();
+    EXPECT_TRUE(DebugLines().empty());
+    int green = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        green += PixelAt(640, 360 + dy) == Rgba{0, 255, 0, 255};
+    EXPECT_GE(green, 1);
+    EXPECT_EQ(PixelAtWorld(0.0f, 0.2f), (Rgba{0, 0, 0, 255}));
+    Render();
+    EXPECT_EQ(PixelAt(640, 360), (Rgba{0, 0, 0, 255}));
+}
+
+} // namespace
+} // namespace Tovel::Testing
+
+namespace Tovel::Testing {
+namespace {
+
+// Without a display the game says so on standard error and exits with 1.
+TEST(GraphicsStartTest, NoDisplayEndsWithOneClearLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            GraphicsSystem graphics;
+            graphics.Init(nullptr);
+        },
+        ::testing::ExitedWithCode(1), "^Mirewick: cannot start the window system \\(is a display available\\?\\)");
+}
+
+} // namespace
+} // namespace Tovel::Testing
