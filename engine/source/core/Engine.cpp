@@ -1,5 +1,6 @@
 #include "core/Engine.h"
 
+#include "audio/StudioSystem.h"
 #include "behaviors/BehaviorSystem.h"
 #include "core/BaseSystem.h"
 #include "core/FrameController.h"
@@ -7,7 +8,9 @@
 #include "entities/EntityManager.h"
 #include "entities/MetaManager.h"
 #include "graphics/GraphicsSystem.h"
+#include "input/InputSystem.h"
 #include "particles/ParticleSystem.h"
+#include "physics/CollisionManager.h"
 #include "physics/PhysicsManager.h"
 
 #include <atomic>
@@ -30,7 +33,10 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
     // Construction order decides the order of every Init, Update and Shutdown.
     return {
         &Access<GraphicsSystem>,
+        &Access<StudioSystem>,
         &Access<BehaviorSystem>,
+        &Access<InputSystem>,
+        &Access<CollisionManager>,
         &Access<PhysicsManager>,
         &Access<MetaManager>,
         &Access<ParticleSystem>,
