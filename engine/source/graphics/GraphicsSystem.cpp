@@ -26,7 +26,6 @@ constexpr const char* DefaultTexturePath = "Assets/Art/default.png";
 // The system whose window the GLFW callbacks belong to.
 GraphicsSystem* windowOwner = nullptr;
 std::string lastGlfwError;
-bool focusLost = false;
 // The pause request waits in the queue; it must still ask for a pause even if
 // the focus came back before delivery.
 bool pauseWanted = true;
@@ -268,7 +267,7 @@ void GraphicsSystem::Shutdown(EventData)
         DeleteDrawObjects();
         if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
             glfwSetWindowMonitor(window_, monitor, 0, 0, desktopMode_.width, desktopMode_.height,
-                                 desktopMode_.refreshRate);
+                                 desktopMode_.refreshRate > 0 ? desktopMode_.refreshRate : 60);
         glGetError();
         glfwDestroyWindow(window_);
         window_ = nullptr;
@@ -416,8 +415,7 @@ void GraphicsSystem::OnFocusChange(int focused)
 {
     int state = focused;
     Director::Get().Send(onWindowFocusChange, &state);
-    focusLost = !focused;
-    if (focusLost && sceneIndex_ && sceneIndex_() == GameplayScene)
+    if (!focused && sceneIndex_ && sceneIndex_() == GameplayScene)
         Director::Get().Queue(onInputSetPause, &pauseWanted);
 }
 
