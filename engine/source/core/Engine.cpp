@@ -7,6 +7,8 @@
 #include "entities/EntityManager.h"
 #include "entities/MetaManager.h"
 #include "graphics/GraphicsSystem.h"
+#include "input/InputSystem.h"
+#include "physics/CollisionManager.h"
 #include "physics/PhysicsManager.h"
 
 #include <atomic>
@@ -30,6 +32,8 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
     return {
         &Access<GraphicsSystem>,
         &Access<BehaviorSystem>,
+        &Access<InputSystem>,
+        &Access<CollisionManager>,
         &Access<PhysicsManager>,
         &Access<MetaManager>,
         &Access<EntityManager>,

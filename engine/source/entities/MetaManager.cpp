@@ -3,6 +3,8 @@
 #include "entities/Entity.h"
 #include "entities/Transform.h"
 #include "entities/Vector2D.h"
+#include "physics/BoxCol.h"
+#include "physics/CircleCol.h"
 #include "physics/RigidBody.h"
 
 #include <fstream>
@@ -67,6 +69,27 @@ void MetaManager::Init(EventData)
                       {{"_x", OffsetIn(vector, vector._x), "float"}, {"_y", OffsetIn(vector, vector._y), "float"}});
 
     // Instances made only to read their layout; they are never registered.
+    const CircleCol circle(0.0f, ColliderCategory::Description, "MetaData CircleCol", {});
+    RegisterComposite("CircleCol", sizeof(CircleCol),
+                      {{"_name", OffsetIn(circle, circle._name), "std::string"},
+                       {"_type", OffsetIn(circle, circle._type), "int"},
+                       {"_category", OffsetIn(circle, circle._category), "int"},
+                       {"_colliderType", OffsetIn(circle, circle._colliderType), "int"},
+                       {"_offset", OffsetIn(circle, circle._offset), "Vector2D"},
+                       {"_parentPos", OffsetIn(circle, circle._parentPos), "Vector2D"},
+                       {"_radius", OffsetIn(circle, circle._radius), "float"}});
+
+    const BoxCol box(0.0f, 0.0f, ColliderCategory::Description, "MetaData BoxCol", {}, false);
+    RegisterComposite("BoxCol", sizeof(BoxCol),
+                      {{"_name", OffsetIn(box, box._name), "std::string"},
+                       {"_type", OffsetIn(box, box._type), "int"},
+                       {"_category", OffsetIn(box, box._category), "int"},
+                       {"_colliderType", OffsetIn(box, box._colliderType), "int"},
+                       {"_offset", OffsetIn(box, box._offset), "Vector2D"},
+                       {"_parentPos", OffsetIn(box, box._parentPos), "Vector2D"},
+                       {"_height", OffsetIn(box, box._height), "float"},
+                       {"_width", OffsetIn(box, box._width), "float"}});
+
     const RigidBody body(0.0f, "MetaData RigidBody");
     RegisterComposite("RigidBody", sizeof(RigidBody),
                       {{"_name", OffsetIn(body, body._name), "std::string"},

@@ -2,9 +2,11 @@
 
 #include "entities/Entity.h"
 #include "entities/Transform.h"
+#include "physics/CollisionManager.h"
 #include "physics/RigidBody.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tovel {
 
@@ -24,7 +26,8 @@ PhysicsManager& PhysicsManager::Get()
     return system;
 }
 
-PhysicsManager::PhysicsManager() : BaseSystem("Physics Manager")
+PhysicsManager::PhysicsManager(const CollisionManager* collisions)
+    : BaseSystem("Physics Manager"), collisions_(collisions)
 {
     constexpr std::string_view registrant = "Tovel::PhysicsManager::PhysicsManager";
     RegisterLifecycle(this, registrant);
@@ -57,14 +60,29 @@ void PhysicsManager::Update(EventData)
 {
     if (paused_)
         return;
+    const CollisionManager& collisions = collisions_ ? *collisions_ : CollisionManager::Get();
+    const Collider* player = collisions.PlayerCollider();
+    const Vector2D* playerPosition = player ? player->_parentPos : nullptr;
+    const Entity* playerEntity = player ? player->GetOwner() : nullptr;
     // Index walk: a body's onMove listeners may create bodies.
     for (size_t i = 0; i < bodies_.size(); ++i) {
         RigidBody* body = bodies_[i];
+        if (IsCulled(*body, playerPosition, playerEntity))
+            continue;
         Entity* owner = body->GetOwner();
         if (owner && owner->archetype)
             continue;
         body->Integrate();
     }
+}
+
+bool PhysicsManager::IsCulled(const RigidBody& body, const Vector2D* player, const Entity* playerEntity) const
+{
+    const Entity* owner = body.GetOwner();
+    if (!player || !owner || owner == playerEntity)
+        return false;
+    const auto* transform = owner->Get<Transform>(TransformType);
+    return transform && std::fabs(transform->_translation._x - player->_x) > CullingDistance;
 }
 
 void PhysicsManager::Shutdown(EventData)

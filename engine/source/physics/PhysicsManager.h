@@ -7,6 +7,8 @@
 
 namespace Tovel {
 
+class CollisionManager;
+class Entity;
 class RigidBody;
 class Transform;
 
@@ -22,7 +24,9 @@ public:
     static constexpr float CullingDistance = 20.0f;
 
     static PhysicsManager& Get();
-    PhysicsManager();
+    // Culling follows the player collider of `collisions`, the engine's
+    // collision manager when none is given.
+    explicit PhysicsManager(const CollisionManager* collisions = nullptr);
 
     void Init(EventData) override {}
     void Update(EventData data) override;
@@ -40,6 +44,10 @@ public:
     const std::vector<Transform*>& Transforms() const { return transforms_; }
 
 private:
+    // Whether a body lies beyond the culling distance from the player.
+    bool IsCulled(const RigidBody& body, const Vector2D* player, const Entity* playerEntity) const;
+
+    const CollisionManager* collisions_;
     std::vector<Transform*> transforms_;
     std::vector<RigidBody*> bodies_;
 };
