@@ -49,7 +49,11 @@ void GraphicsTest::Render()
     GraphicsSystem& graphics = Graphics();
     std::tie(width, height) = graphics.FramebufferSize();
     glViewport(0, 0, width, height);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     graphics.RenderFrame(0.0f);
+    // Every draw path must be valid in a core context.
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glFinish();
     pixels.assign(static_cast<size_t>(width) * height * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
