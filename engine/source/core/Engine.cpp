@@ -1,5 +1,6 @@
 #include "core/Engine.h"
 
+#include "audio/StudioSystem.h"
 #include "behaviors/BehaviorSystem.h"
 #include "core/BaseSystem.h"
 #include "core/FrameController.h"
@@ -31,6 +32,7 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
     // Construction order decides the order of every Init, Update and Shutdown.
     return {
         &Access<GraphicsSystem>,
+        &Access<StudioSystem>,
         &Access<BehaviorSystem>,
         &Access<InputSystem>,
         &Access<CollisionManager>,
