@@ -50,6 +50,9 @@ public:
 
     IDrawable* AddDrawable(IDrawable* drawable);
     IDrawable* RemoveDrawable(IDrawable* drawable);
+    // For destructors: takes the drawable out even when its depth changed
+    // since it was added, so the set never keeps a pointer to a dead object.
+    void DropDrawable(IDrawable* drawable);
     const std::set<IDrawable*, DrawOrder>& Drawables() const { return drawables; }
 
     // Skeletons are advanced in creation order before anything is drawn.
