@@ -114,9 +114,9 @@ TEST_F(CreditsTest, OpensTheCreditsPageOnceAndCrossFadesTheMusic)
     EXPECT_EQ(desk.volumes["Credits"], 1.0f);
 }
 
-TEST_F(CreditsTest, WithoutMusicTheCreditsMusicStartsAtOnce)
+TEST_F(CreditsTest, WithTheLevelMusicNotLoadedTheCreditsMusicStartsAtOnce)
 {
-    system->SetCreditsHooks({});
+    system->SetCreditsHooks({}); // the studio system, with no banks loaded
     PS::CreditsUpdater credits(*system, {0, 0.4f, 0, 0}, hero.get());
     MoveTo(*hero, 200.0f, 0.0f);
     Frames(credits, 1);

@@ -11,6 +11,7 @@
 #include "particles/PositionGenerators.h"
 #include "particles/ShapeGenerators.h"
 #include "particles/TimeGenerators.h"
+#include "physics/CollisionManager.h"
 #include "ParticleTestSupport.h"
 
 #include <chrono>
@@ -297,6 +298,19 @@ TEST_F(PresetTest, AHeroWithoutTransformGetsNothingDrawn)
         EXPECT_EQ(position->DrawnBlock(), nullptr);
         EXPECT_EQ(effect->Particles().texture[0], nullptr);
     }
+}
+
+TEST_F(PresetTest, AMushroomBounceStartsItsGlowAndBurst)
+{
+    auto mushroom = EntityAt(5.0f, 0.0f, "Mushroom");
+    system->Init(nullptr);
+    ASSERT_TRUE(CollisionManager::Get().bounceEffects);
+    CollisionManager::Get().bounceEffects(mushroom.get());
+    ASSERT_EQ(system->Components().size(), 2u);
+    EXPECT_NE(dynamic_cast<PS::MushroomUpdater*>(system->Components()[0]->Updaters().front().get()), nullptr);
+    EXPECT_NE(dynamic_cast<PS::MushroomTwoUpdater*>(system->Components()[1]->Updaters().front().get()), nullptr);
+    system->Shutdown(nullptr);
+    EXPECT_FALSE(CollisionManager::Get().bounceEffects);
 }
 
 // After the level is completed the fireworks start a burst twenty times a

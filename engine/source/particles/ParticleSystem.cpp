@@ -1,6 +1,8 @@
 #include "particles/ParticleSystem.h"
 
+#include "audio/StudioSystem.h"
 #include "particles/ParticleComponent.h"
+#include "physics/CollisionManager.h"
 
 #include <algorithm>
 
@@ -42,8 +44,25 @@ ParticleSystem::~ParticleSystem()
     director.RemoveListener(onCredits, this, &ParticleSystem::OnCredits);
     director.RemoveListener(onSceneUnload, this, &ParticleSystem::OnSceneUnload);
     RemoveStartListeners(this);
+    WithdrawBounceEffects();
     // Each component stops itself as it goes.
     components_.clear();
+}
+
+void ParticleSystem::Init(EventData)
+{
+    CollisionManager::Get().bounceEffects = [this](Entity* mushroom) {
+        StartBounceGlow(mushroom);
+        StartBounceBurst(mushroom);
+    };
+    bounceEffectsInstalled_ = true;
+}
+
+void ParticleSystem::WithdrawBounceEffects()
+{
+    if (bounceEffectsInstalled_)
+        CollisionManager::Get().bounceEffects = nullptr;
+    bounceEffectsInstalled_ = false;
 }
 
 void ParticleSystem::AddComponent(std::shared_ptr<ParticleComponent> component)
@@ -69,6 +88,7 @@ void ParticleSystem::Update(EventData data)
 void ParticleSystem::Shutdown(EventData)
 {
     RemoveStartListeners(this);
+    WithdrawBounceEffects();
 }
 
 bool ParticleSystem::TogglePause(EventData)
@@ -96,13 +116,15 @@ void ParticleSystem::OnSceneUnload(EventData)
 
 float ParticleSystem::MusicVolume(const char* event) const
 {
-    return creditsHooks_.musicVolume ? creditsHooks_.musicVolume(event) : -1.0f;
+    return creditsHooks_.musicVolume ? creditsHooks_.musicVolume(event) : StudioSystem::Get().VolumeGet(event);
 }
 
 void ParticleSystem::SetMusicVolume(const char* event, float volume) const
 {
     if (creditsHooks_.setMusicVolume)
         creditsHooks_.setMusicVolume(event, volume);
+    else
+        StudioSystem::Get().QuivVolumeSet(event, volume);
 }
 
 void ParticleSystem::SetLevelRunning(bool running) const

@@ -82,8 +82,8 @@ public:
     class MenuCreditsUpdater;
 
     // The end-of-level credits roll fades the level music and clears the
-    // level-running flag; both belong to other systems, which install these.
-    // Without them the music counts as not loaded (volume -1).
+    // level-running flag, both owned by other systems. The music goes to the
+    // studio system unless replaced; the flag's owner installs its setter.
     struct CreditsHooks {
         std::function<float(const char* event)> musicVolume;
         std::function<void(const char* event, float volume)> setMusicVolume;
@@ -98,7 +98,8 @@ public:
     ParticleSystem();
     ~ParticleSystem() override;
 
-    void Init(EventData) override {}
+    // Hands the collision manager the mushroom bounce effects.
+    void Init(EventData data) override;
     void Update(EventData data) override;
     void Shutdown(EventData data) override;
     // Queues onCreditsPause with the flag, then flips it.
@@ -152,8 +153,11 @@ public:
 
 private:
     std::vector<std::shared_ptr<ParticleComponent>> components_;
+    void WithdrawBounceEffects();
+
     CreditsHooks creditsHooks_;
     TextureSource textureSource_;
+    bool bounceEffectsInstalled_ = false;
 };
 
 } // namespace Tovel
