@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -197,5 +199,63 @@ void BM_RainStepArrayOfStructs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 BENCHMARK(BM_RainStepArrayOfStructs)->Arg(5000)->Arg(100000)->Arg(1000000);
+
+// The same Euler pass with every array starting on a page boundary, as equal
+// sized separate allocations often do, against the engine's staggered block.
+struct PageAlignedArrays {
+    explicit PageAlignedArrays(size_t n)
+    {
+        for (Float4*& array : arrays) {
+            array = static_cast<Float4*>(std::aligned_alloc(4096, (n * sizeof(Float4) + 4095) / 4096 * 4096));
+            std::fill_n(array, n, Float4{});
+        }
+    }
+    ~PageAlignedArrays()
+    {
+        for (Float4* array : arrays)
+            std::free(array);
+    }
+    Float4* arrays[3] = {};
+};
+
+void EulerPass(Float4* __restrict acceleration, Float4* __restrict velocity, Float4* __restrict position, size_t n)
+{
+    constexpr float h = ParticleSystem::Step;
+    for (size_t i = 0; i < n; ++i) {
+        acceleration[i].y += -100.0f * h;
+        velocity[i].x += acceleration[i].x * h;
+        velocity[i].y += acceleration[i].y * h;
+        velocity[i].z += acceleration[i].z * h;
+        velocity[i].w += acceleration[i].w * h;
+        position[i].x += velocity[i].x * h;
+        position[i].y += velocity[i].y * h;
+        position[i].z += velocity[i].z * h;
+        position[i].w += velocity[i].w * h;
+    }
+}
+
+void BM_EulerPassStaggered(benchmark::State& state)
+{
+    const auto n = static_cast<uint32_t>(state.range(0));
+    ParticleData block(n);
+    for (auto _ : state) {
+        EulerPass(block.acceleration, block.velocity, block.position, n);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EulerPassStaggered)->Arg(4096)->Arg(65536);
+
+void BM_EulerPassPageAligned(benchmark::State& state)
+{
+    const auto n = static_cast<size_t>(state.range(0));
+    PageAlignedArrays arrays(n);
+    for (auto _ : state) {
+        EulerPass(arrays.arrays[0], arrays.arrays[1], arrays.arrays[2], n);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_EulerPassPageAligned)->Arg(4096)->Arg(65536);
 
 } // namespace
