@@ -100,5 +100,21 @@ TEST_F(GraphicsLifecycleTest, TextureRecordsOutliveShutdown)
     EXPECT_TRUE(graphics.Drawables().empty());
 }
 
+// Before the window exists (tools, tests of other parts) textures keep their
+// size but no GL name; nothing touches GL without a context.
+TEST_F(GraphicsLifecycleTest, TexturesBeforeTheWindowKeepTheirSize)
+{
+    GraphicsSystem& graphics = GraphicsSystem::Get();
+    ASSERT_EQ(graphics.Window(), nullptr);
+    TextureRef* ref = graphics.CreateTextureRef("Assets/Art/Characters/Slime/slime.png", {0.0f, 0.0f}, 0);
+    EXPECT_EQ(ref->texture->name, 0u);
+    EXPECT_EQ(ref->size, (Vector2D{64.0f, 64.0f}));
+    { Sprite sprite("Assets/Art/Characters/Slime/slime.png", 0.0f); }
+    EXPECT_TRUE(graphics.Drawables().empty());
+    // Forget the empty record so later cases load the image for real.
+    graphics.Shutdown(nullptr);
+    EXPECT_TRUE(graphics.Textures().empty());
+}
+
 } // namespace
 } // namespace Tovel::Testing

@@ -4,6 +4,7 @@
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/Matrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -55,6 +56,25 @@ TEST_F(DrawSetTest, AddingTwiceKeepsOneAndRemovalNeedsTheSameDepth)
     EXPECT_EQ(graphics.RemoveDrawable(&drawable), &drawable);
     EXPECT_EQ(graphics.RemoveDrawable(&drawable), nullptr);
     EXPECT_EQ(graphics.Drawables().size(), 3u);
+}
+
+// With a depth changed in place the order is broken; a removal still takes
+// out at most the drawable asked for.
+TEST_F(DrawSetTest, RemovalNeverTakesNeighboursAlong)
+{
+    FakeDrawable moved(1.0f);
+    FakeDrawable others[3] = {FakeDrawable(0.5f), FakeDrawable(2.0f), FakeDrawable(3.0f)};
+    graphics.AddDrawable(&moved);
+    for (FakeDrawable& other : others)
+        graphics.AddDrawable(&other);
+    moved.depth = 10.0f;
+    const bool removed = graphics.RemoveDrawable(&moved) != nullptr;
+    EXPECT_EQ(graphics.Drawables().size(), removed ? 3u : 4u);
+    graphics.DropDrawable(&moved);
+    EXPECT_EQ(graphics.Drawables().size(), 3u);
+    for (FakeDrawable& other : others)
+        EXPECT_TRUE(std::find(graphics.Drawables().begin(), graphics.Drawables().end(), &other) !=
+                    graphics.Drawables().end());
 }
 
 TEST(FullscreenRefreshTest, NeverAboveSixtyAndNeverZero)
@@ -253,13 +273,14 @@ TEST_F(WindowTest, DebugLinesAreDrawnOnceThenForgotten)
     DebugLines().push_back(line);
     Render();
     EXPECT_TRUE(DebugLines().empty());
+    const auto [cx, cy] = WorldToPixel(0.0f, 0.0f);
     int green = 0;
     for (int dy = -1; dy <= 1; ++dy)
-        green += PixelAt(640, 360 + dy) == Rgba{0, 255, 0, 255};
+        green += PixelAt(cx, cy + dy) == Rgba{0, 255, 0, 255};
     EXPECT_GE(green, 1);
     EXPECT_EQ(PixelAtWorld(0.0f, 0.2f), (Rgba{0, 0, 0, 255}));
     Render();
-    EXPECT_EQ(PixelAt(640, 360), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(cx, cy), (Rgba{0, 0, 0, 255}));
 }
 
 } // namespace

@@ -174,6 +174,20 @@ TEST_F(SpriteTest, SetImageChangesOnlyThatSprite)
     EXPECT_EQ(PixelAtWorld(0.5f, 0.0f), Red);
 }
 
+// The set keeps the depth a drawable had when added; a sprite whose depth was
+// changed in place must still leave the set when destroyed.
+TEST_F(SpriteTest, DestroyedSpriteLeavesTheSetEvenAfterItsDepthChanged)
+{
+    Sprite neighbours[] = {Sprite(bluePath, 11.0f), Sprite(bluePath, 8.0f), Sprite(bluePath, 5.0f)};
+    auto moved = std::make_unique<Sprite>(redPath, 2.0f);
+    moved->depth = 20.0f;
+    EXPECT_EQ(Graphics().RemoveDrawable(moved.get()), nullptr);
+    EXPECT_EQ(Graphics().Drawables().size(), 4u);
+    moved.reset();
+    EXPECT_EQ(Graphics().Drawables().size(), 3u);
+    Render(); // would read the freed sprite if it were still listed
+}
+
 TEST_F(SpriteTest, DetachedSpritesAreNotDrawn)
 {
     std::unique_ptr<Sprite> detached(Graphics().CreateSprite(redPath, 0.0f, true));

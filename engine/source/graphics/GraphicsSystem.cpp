@@ -26,7 +26,6 @@ constexpr const char* DefaultTexturePath = "Assets/Art/default.png";
 // The system whose window the GLFW callbacks belong to.
 GraphicsSystem* windowOwner = nullptr;
 std::string lastGlfwError;
-bool focusLost = false;
 // The pause request waits in the queue; it must still ask for a pause even if
 // the focus came back before delivery.
 bool pauseWanted = true;
@@ -268,7 +267,7 @@ void GraphicsSystem::Shutdown(EventData)
         DeleteDrawObjects();
         if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
             glfwSetWindowMonitor(window_, monitor, 0, 0, desktopMode_.width, desktopMode_.height,
-                                 desktopMode_.refreshRate);
+                                 desktopMode_.refreshRate > 0 ? desktopMode_.refreshRate : 60);
         glGetError();
         glfwDestroyWindow(window_);
         window_ = nullptr;
@@ -291,7 +290,22 @@ IDrawable* GraphicsSystem::AddDrawable(IDrawable* drawable)
 
 IDrawable* GraphicsSystem::RemoveDrawable(IDrawable* drawable)
 {
-    return drawables.erase(drawable) > 0 ? drawable : nullptr;
+    // Only ever the drawable itself: erasing by key could take neighbours
+    // along when a depth was changed in place and the order no longer holds.
+    auto found = drawables.find(drawable);
+    if (found == drawables.end() || *found != drawable)
+        return nullptr;
+    drawables.erase(found);
+    return drawable;
+}
+
+void GraphicsSystem::DropDrawable(IDrawable* drawable)
+{
+    if (RemoveDrawable(drawable))
+        return;
+    auto found = std::find(drawables.begin(), drawables.end(), drawable);
+    if (found != drawables.end())
+        drawables.erase(found);
 }
 
 void GraphicsSystem::AddSkeleton(IAnimated* skeleton)
@@ -323,9 +337,8 @@ TextureRef* GraphicsSystem::CreateTextureRef(const std::string& path, Vector2D s
     Texture* texture = GetTexture(path);
     if (size == Vector2D{0.0f, 0.0f})
         size = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
-    ownedTextureRefs_.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
-    textureRefs.push_back(ownedTextureRefs_.back().get());
-    return textureRefs.back();
+    textureRefs.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
+    return textureRefs.back().get();
 }
 
 Sprite* GraphicsSystem::CreateSprite(const std::string& path, float depth, bool detached)
@@ -387,10 +400,12 @@ void GraphicsSystem::OnCursorSet(EventData data)
         glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
         return;
     }
-    const WindowImage image("VFX/leaf_cursor_32w.png");
-    if (image)
-        if (GLFWcursor* made = glfwCreateCursor(&image.image, 0, 0))
-            cursor_ = made;
+    // Made once: every menu visit shows the same leaf.
+    if (!cursor_) {
+        const WindowImage image("VFX/leaf_cursor_32w.png");
+        if (image)
+            cursor_ = glfwCreateCursor(&image.image, 0, 0);
+    }
     glfwSetCursor(window_, cursor_);
     glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
 }
@@ -399,8 +414,7 @@ void GraphicsSystem::OnFocusChange(int focused)
 {
     int state = focused;
     Director::Get().Send(onWindowFocusChange, &state);
-    focusLost = !focused;
-    if (focusLost && sceneIndex_ && sceneIndex_() == GameplayScene)
+    if (!focused && sceneIndex_ && sceneIndex_() == GameplayScene)
         Director::Get().Queue(onInputSetPause, &pauseWanted);
 }
 

@@ -50,6 +50,9 @@ public:
 
     IDrawable* AddDrawable(IDrawable* drawable);
     IDrawable* RemoveDrawable(IDrawable* drawable);
+    // For destructors: takes the drawable out even when its depth changed
+    // since it was added, so the set never keeps a pointer to a dead object.
+    void DropDrawable(IDrawable* drawable);
     const std::set<IDrawable*, DrawOrder>& Drawables() const { return drawables; }
 
     // Skeletons are advanced in creation order before anything is drawn.
@@ -92,11 +95,11 @@ public:
 private:
     std::set<IDrawable*, DrawOrder> drawables;
     std::vector<IAnimated*> skeletons;
-    std::vector<TextureRef*> textureRefs;
+    // Every reference handed out, kept until the process ends.
+    std::vector<std::unique_ptr<TextureRef>> textureRefs;
+    // The cache; Shutdown empties it, but the records behind it stay so that
+    // nothing holding one ever points at freed memory.
     std::vector<Texture*> textures;
-    // The records behind both lists; they outlive Shutdown so that nothing
-    // holding one ever points at freed memory.
-    std::vector<std::unique_ptr<TextureRef>> ownedTextureRefs_;
     std::vector<std::unique_ptr<Texture>> ownedTextures_;
 
     void ReportCapabilities() const;

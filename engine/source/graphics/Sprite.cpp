@@ -23,7 +23,7 @@ Sprite::Sprite(TextureRef* ref, float depth)
 
 Sprite::~Sprite()
 {
-    GraphicsSystem::Get().RemoveDrawable(this);
+    GraphicsSystem::Get().DropDrawable(this);
 }
 
 Component* Sprite::Clone() const

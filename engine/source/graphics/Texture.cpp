@@ -29,6 +29,12 @@ UploadFormat ChooseFormat(ImageFile::Kind kind, unsigned bits, int callerFormat)
 
 LoadedTexture LoadTexture(const std::string& path, int internalFormat)
 {
+    if (!GraphicsSystem::Get().Window()) {
+        // No context yet (tools and tests without a window): the size is
+        // still known, the image shows as the default texture.
+        const ImageFile image = ImageFile::Load(path);
+        return {0, image.Width(), image.Height()};
+    }
     GraphicsSystem::Get().MakeContextCurrent();
     LoadedTexture result;
     glGenTextures(1, &result.name);
@@ -40,7 +46,7 @@ LoadedTexture LoadTexture(const std::string& path, int internalFormat)
 
     const ImageFile image = ImageFile::Load(path);
     if (!image) {
-        // The name stays generated but empty; callers see 0 and use the default.
+        // Nothing to show: give the name back; callers see 0 and use the default.
         glBindTexture(GL_TEXTURE_2D, 0);
         glDeleteTextures(1, &result.name);
         return {0, image.Width(), image.Height()};
