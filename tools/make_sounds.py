@@ -91,6 +91,10 @@ EFFECTS = [
 
 
 def run(*args):
+    # Repeatable mode: the same noise and Ogg stream serials on every run, so
+    # re-making the sounds leaves unchanged files unchanged.
+    if args[0] == "sox":
+        args = ("sox", "-R") + args[1:]
     subprocess.run(list(args), check=True)
 
 

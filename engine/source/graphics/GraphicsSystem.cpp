@@ -337,9 +337,8 @@ TextureRef* GraphicsSystem::CreateTextureRef(const std::string& path, Vector2D s
     Texture* texture = GetTexture(path);
     if (size == Vector2D{0.0f, 0.0f})
         size = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
-    ownedTextureRefs_.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
-    textureRefs.push_back(ownedTextureRefs_.back().get());
-    return textureRefs.back();
+    textureRefs.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
+    return textureRefs.back().get();
 }
 
 Sprite* GraphicsSystem::CreateSprite(const std::string& path, float depth, bool detached)
