@@ -3,6 +3,7 @@
 #include "ParticleTestSupport.h"
 #include "graphics/GraphicsSystem.h"
 #include "particles/ColorGenerators.h"
+#include "particles/FireworksUpdater.h"
 #include "particles/LifeUpdaters.h"
 #include "particles/MotionUpdaters.h"
 #include "particles/ParticleComponent.h"
@@ -10,7 +11,9 @@
 #include "particles/ShapeGenerators.h"
 #include "particles/TimeGenerators.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace Tovel {
@@ -304,6 +307,31 @@ TEST_F(ParticleTest, PresetsTakeTheirImagesFromTheTextureSource)
     EXPECT_EQ(asked, (std::vector<std::string>{"VFX/white_particle.png", "VFX/sparkle.png"}));
     RunFrames(system, 1);
     EXPECT_EQ(system.Components()[0]->Particles().texture[0], fake);
+}
+
+TEST_F(ParticleTest, FireworksStartABurstOncePerIntervalNearTheirCentre)
+{
+    ParticleSystem system;
+    system.SetTextureSource([](const char*) { return nullptr; });
+    Stopwatch clock;
+    clock.Start();
+    ParticleSystem::FireworksUpdater fireworks(system, clock, 0.05f, Float2{100.0f, 50.0f});
+    ParticleData none(1);
+    fireworks.Update(none);
+    EXPECT_TRUE(system.Components().empty()); // the interval has not passed
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The first draw places the burst in y, the second in x.
+    const float a = ParticleSystem::Uniform01();
+    const float b = ParticleSystem::Uniform01();
+    ParticleSystem::ResetRandom();
+    fireworks.Update(none);
+    ASSERT_EQ(system.Components().size(), 1u);
+    const Float4 centre = system.Components()[0]->Emitters().front()->Generators().front()->GetPosition();
+    EXPECT_FLOAT_EQ(centre.x, 90.0f + 20.0f * b);
+    EXPECT_FLOAT_EQ(centre.y, 40.0f + 20.0f * a);
+    fireworks.Update(none);
+    EXPECT_EQ(system.Components().size(), 1u); // the clock started over
 }
 
 TEST_F(ParticleTest, TwoRunsGiveTheSameParticles)
