@@ -20,7 +20,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 ctest_command=(ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 300)
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x720x24" "${ctest_command[@]}"
+  # A random starting display keeps parallel runs on one machine apart.
+  xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1280x720x24" "${ctest_command[@]}"
 else
   "${ctest_command[@]}"
 fi

@@ -273,13 +273,14 @@ TEST_F(WindowTest, DebugLinesAreDrawnOnceThenForgotten)
     DebugLines().push_back(line);
     Render();
     EXPECT_TRUE(DebugLines().empty());
+    const auto [cx, cy] = WorldToPixel(0.0f, 0.0f);
     int green = 0;
     for (int dy = -1; dy <= 1; ++dy)
-        green += PixelAt(640, 360 + dy) == Rgba{0, 255, 0, 255};
+        green += PixelAt(cx, cy + dy) == Rgba{0, 255, 0, 255};
     EXPECT_GE(green, 1);
     EXPECT_EQ(PixelAtWorld(0.0f, 0.2f), (Rgba{0, 0, 0, 255}));
     Render();
-    EXPECT_EQ(PixelAt(640, 360), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(cx, cy), (Rgba{0, 0, 0, 255}));
 }
 
 } // namespace

@@ -49,7 +49,11 @@ void GraphicsTest::Render()
     GraphicsSystem& graphics = Graphics();
     std::tie(width, height) = graphics.FramebufferSize();
     glViewport(0, 0, width, height);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     graphics.RenderFrame(0.0f);
+    // Every draw path must be valid in a core context.
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glFinish();
     pixels.assign(static_cast<size_t>(width) * height * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -65,12 +69,11 @@ Rgba GraphicsTest::PixelAt(int x, int y) const
     return {p[0], p[1], p[2], p[3]};
 }
 
-std::array<int, 2> GraphicsTest::WorldToPixel(float x, float y)
+std::array<int, 2> GraphicsTest::WorldToPixel(float x, float y) const
 {
-    // Default camera: 2 units high, centred on the origin, on a 1280 x 720 screen.
-    constexpr float pixelsPerUnit = 720.0f / 2.0f;
-    return {static_cast<int>(std::floor(640.0f + x * pixelsPerUnit)),
-            static_cast<int>(std::floor(360.0f + y * pixelsPerUnit))};
+    const float pixelsPerUnit = static_cast<float>(height) / 2.0f;
+    return {static_cast<int>(std::floor(static_cast<float>(width) / 2.0f + x * pixelsPerUnit)),
+            static_cast<int>(std::floor(static_cast<float>(height) / 2.0f + y * pixelsPerUnit))};
 }
 
 Rgba GraphicsTest::PixelAtWorld(float x, float y) const

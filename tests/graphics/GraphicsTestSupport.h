@@ -28,9 +28,10 @@ protected:
     void Render();
     // Pixel of the last Render at window coordinates (origin bottom-left).
     Rgba PixelAt(int x, int y) const;
-    // Window pixel of a world point under the default camera (360 px per unit
-    // on the 1280 x 720 test screen), computed independently of ViewProjection.
-    static std::array<int, 2> WorldToPixel(float x, float y);
+    // Window pixel of a world point under the default camera (2 units from
+    // the bottom to the top of the window), computed independently of
+    // ViewProjection. Valid after Render.
+    std::array<int, 2> WorldToPixel(float x, float y) const;
     Rgba PixelAtWorld(float x, float y) const;
 
     int width = 0;

@@ -1,5 +1,6 @@
 #include "core/Engine.h"
 
+#include "audio/StudioSystem.h"
 #include "behaviors/BehaviorSystem.h"
 #include "core/BaseSystem.h"
 #include "core/FrameController.h"
@@ -8,6 +9,7 @@
 #include "entities/MetaManager.h"
 #include "graphics/GraphicsSystem.h"
 #include "input/InputSystem.h"
+#include "particles/ParticleSystem.h"
 #include "physics/CollisionManager.h"
 #include "physics/PhysicsManager.h"
 
@@ -31,11 +33,13 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
     // Construction order decides the order of every Init, Update and Shutdown.
     return {
         &Access<GraphicsSystem>,
+        &Access<StudioSystem>,
         &Access<BehaviorSystem>,
         &Access<InputSystem>,
         &Access<CollisionManager>,
         &Access<PhysicsManager>,
         &Access<MetaManager>,
+        &Access<ParticleSystem>,
         &Access<EntityManager>,
         &Access<frameController>,
     };

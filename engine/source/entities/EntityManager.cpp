@@ -28,11 +28,11 @@ void EntityManager::Register(Entity* entity, bool archetype)
 {
     if (count_ >= capacity_)
         return;
-    if (!archetype)
-        // Only drawables go to the draw set; other type-6 components (particle
-        // effects) draw through their own parts.
-        if (auto* drawable = dynamic_cast<IDrawable*>(entity->GetComponent(DrawableType)))
-            GraphicsSystem::Get().AddDrawable(drawable);
+    // Only drawables go to the draw set; other type-6 components (particle
+    // effects) draw through their own parts.
+    auto* drawable = archetype ? nullptr : dynamic_cast<IDrawable*>(entity->GetComponent(DrawableType));
+    if (drawable)
+        GraphicsSystem::Get().AddDrawable(drawable);
     EntityMap& map = archetype ? archetypes_ : live_;
     // An existing entry keeps its place; the newcomer stays with its creator.
     if (!map.contains(entity->_name))

@@ -26,7 +26,6 @@ constexpr const char* DefaultTexturePath = "Assets/Art/default.png";
 // The system whose window the GLFW callbacks belong to.
 GraphicsSystem* windowOwner = nullptr;
 std::string lastGlfwError;
-bool focusLost = false;
 // The pause request waits in the queue; it must still ask for a pause even if
 // the focus came back before delivery.
 bool pauseWanted = true;
@@ -268,7 +267,7 @@ void GraphicsSystem::Shutdown(EventData)
         DeleteDrawObjects();
         if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
             glfwSetWindowMonitor(window_, monitor, 0, 0, desktopMode_.width, desktopMode_.height,
-                                 desktopMode_.refreshRate);
+                                 desktopMode_.refreshRate > 0 ? desktopMode_.refreshRate : 60);
         glGetError();
         glfwDestroyWindow(window_);
         window_ = nullptr;
@@ -338,9 +337,8 @@ TextureRef* GraphicsSystem::CreateTextureRef(const std::string& path, Vector2D s
     Texture* texture = GetTexture(path);
     if (size == Vector2D{0.0f, 0.0f})
         size = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
-    ownedTextureRefs_.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
-    textureRefs.push_back(ownedTextureRefs_.back().get());
-    return textureRefs.back();
+    textureRefs.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
+    return textureRefs.back().get();
 }
 
 Sprite* GraphicsSystem::CreateSprite(const std::string& path, float depth, bool detached)
@@ -416,8 +414,7 @@ void GraphicsSystem::OnFocusChange(int focused)
 {
     int state = focused;
     Director::Get().Send(onWindowFocusChange, &state);
-    focusLost = !focused;
-    if (focusLost && sceneIndex_ && sceneIndex_() == GameplayScene)
+    if (!focused && sceneIndex_ && sceneIndex_() == GameplayScene)
         Director::Get().Queue(onInputSetPause, &pauseWanted);
 }
 

@@ -95,11 +95,11 @@ public:
 private:
     std::set<IDrawable*, DrawOrder> drawables;
     std::vector<IAnimated*> skeletons;
-    std::vector<TextureRef*> textureRefs;
+    // Every reference handed out, kept until the process ends.
+    std::vector<std::unique_ptr<TextureRef>> textureRefs;
+    // The cache; Shutdown empties it, but the records behind it stay so that
+    // nothing holding one ever points at freed memory.
     std::vector<Texture*> textures;
-    // The records behind both lists; they outlive Shutdown so that nothing
-    // holding one ever points at freed memory.
-    std::vector<std::unique_ptr<TextureRef>> ownedTextureRefs_;
     std::vector<std::unique_ptr<Texture>> ownedTextures_;
 
     void ReportCapabilities() const;

@@ -46,7 +46,7 @@ LoadedTexture LoadTexture(const std::string& path, int internalFormat)
 
     const ImageFile image = ImageFile::Load(path);
     if (!image) {
-        // The name stays generated but empty; callers see 0 and use the default.
+        // Nothing to show: give the name back; callers see 0 and use the default.
         glBindTexture(GL_TEXTURE_2D, 0);
         glDeleteTextures(1, &result.name);
         return {0, image.Width(), image.Height()};

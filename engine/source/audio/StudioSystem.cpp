@@ -1,0 +1,454 @@
+#include "audio/StudioSystem.h"
+
+#include "core/AssetPaths.h"
+#include "core/Trace.h"
+
+#include <fstream>
+#include <set>
+
+namespace Tovel {
+
+namespace {
+using EventAudio::Result;
+
+constexpr const char* kGuidList = "Assets/Audio/GUIDs.txt";
+constexpr const char* kStringsBank = "Master Bank.strings.bank";
+constexpr int kMaxVoices = 1024;
+
+bool Contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+bool IsEventName(std::string_view name)
+{
+    return Contains(name, "event:") || Contains(name, "snapshot:");
+}
+
+// Music that keeps playing through a pause while the window has focus.
+bool PlaysThroughPause(const std::string& name)
+{
+    return name == "Level01" || name == "Credits" || name == "PauseState";
+}
+
+const char* VcaBySelector(int selector)
+{
+    return selector == 1 ? "Sound FX" : selector == 2 ? "Narrator" : "Music";
+}
+
+// Marker names handed to the event queue must outlive the delivery, which
+// may come after the bank that named them is gone; each distinct name is
+// kept once for the life of the process.
+const char* KeptMarkerName(const char* name)
+{
+    static std::set<std::string, std::less<>> names;
+    return names.emplace(name).first->c_str();
+}
+
+// "void Tovel::StudioSystem::Init(void*)" -> "Tovel::StudioSystem::Init"
+std::string_view QualifiedName(std::string_view signature)
+{
+    signature = signature.substr(0, signature.find('('));
+    const size_t space = signature.rfind(' ');
+    return space == std::string_view::npos ? signature : signature.substr(space + 1);
+}
+} // namespace
+
+StudioSystem& StudioSystem::Get()
+{
+    static StudioSystem instance;
+    return instance;
+}
+
+StudioSystem::StudioSystem() : BaseSystem("FMOD Studio System")
+{
+    RegisterLifecycle(this, "Tovel::StudioSystem::StudioSystem");
+}
+
+StudioSystem::~StudioSystem() = default;
+
+bool StudioSystem::ErrorCheck(Result result, std::string_view function, int line)
+{
+    if (result == Result::Ok)
+        return true;
+    TraceRecord record(function, line);
+    record.SetLevel(Trace::MODERATE);
+    record.Append("FMOD error " + std::to_string(static_cast<int>(result)) + " - " + EventAudio::ErrorString(result));
+    return false;
+}
+
+bool StudioSystem::Check(Result result, std::source_location where)
+{
+    return ErrorCheck(result, QualifiedName(where.function_name()), static_cast<int>(where.line()));
+}
+
+std::string StudioSystem::ShortName(std::string_view path)
+{
+    std::string name(path);
+    const size_t sfx = name.find("SFX/");
+    if (sfx != std::string::npos) {
+        const size_t after = sfx + 4;
+        for (size_t slash = name.rfind('/'); slash != std::string::npos && slash >= after;
+             slash = name.rfind('/', slash - 1))
+            name[slash] = '_';
+    }
+    const size_t last = name.rfind('/');
+    return last == std::string::npos ? name : name.substr(last + 1);
+}
+
+void StudioSystem::ReadGuids()
+{
+    std::ifstream file(kGuidList);
+    if (!file)
+        return;
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        // Exported lists from other machines end their lines in CRLF.
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const size_t brace = line.rfind('}');
+        if (brace == std::string::npos || brace + 2 >= line.size()) {
+            Trace::Print(Trace::MODERATE, "GUID list line %d is not \"{guid} path\"; skipped", number);
+            continue;
+        }
+        guidNames_.push_back(line.substr(brace + 2));
+    }
+}
+
+bool StudioSystem::LoadBank(const std::string& file, EventAudio::Bank& bank)
+{
+    const std::string path = ResolveAssetPath(file.c_str());
+    if (!Check(system_->LoadBankFile(path.c_str(), 0, &bank)))
+        return false;
+    banks_.push_back(bank);
+    return true;
+}
+
+void StudioSystem::AddBankVcas(const EventAudio::Bank& bank)
+{
+    int count = 0;
+    Check(bank.GetVcaCount(&count));
+    if (count <= 0)
+        return;
+    std::vector<EventAudio::Vca> list(static_cast<size_t>(count));
+    Check(bank.GetVcaList(list.data(), count, &count));
+    for (int i = 0; i < count && i < static_cast<int>(list.size()); ++i) {
+        const EventAudio::Vca& vca = list[static_cast<size_t>(i)];
+        int size = 0;
+        Check(vca.GetPath(nullptr, 0, &size));
+        if (size <= 0)
+            continue;
+        std::vector<char> buffer(static_cast<size_t>(size));
+        int retrieved = 0;
+        Check(vca.GetPath(buffer.data(), size, &retrieved));
+        const std::string path(buffer.data(), static_cast<size_t>(std::max(0, std::min(retrieved, size) - 1)));
+        vcas_[ShortName(path)] = VcaEntry{vca, 0.0f};
+    }
+}
+
+void StudioSystem::BuildEvents()
+{
+    for (const std::string& name : guidNames_) {
+        if (!IsEventName(name))
+            continue;
+        const std::string key = ShortName(name);
+        EventEntry& entry = events_[key];
+        if (key == "Player_PickupCollectable" || key == "Menu_SelectMove")
+            entry.slots.resize(5);
+        for (EventSlot& slot : entry.slots)
+            Check(system_->GetEvent(name.c_str(), &slot.description));
+    }
+    for (const std::string& name : guidNames_) {
+        if (!IsEventName(name))
+            continue;
+        EventEntry& entry = events_[ShortName(name)];
+        for (EventSlot& slot : entry.slots)
+            Check(slot.description.CreateInstance(&slot.instance));
+        Check(entry.slots[0].instance.SetCallback(&StudioSystem::MarkerCallback, EventAudio::CallbackTimelineMarker));
+    }
+    // Only the level music has a parameter the game drives.
+    if (auto level = events_.find("Level01"); level != events_.end())
+        Check(level->second.slots[0].description.GetParameterDescriptionByName("FadeOut", &level->second.slots[0].parameter));
+}
+
+void StudioSystem::Init(EventData)
+{
+    // A second start-up must not keep handles into the system it replaces.
+    guidNames_.clear();
+    banks_.clear();
+    events_.clear();
+    vcas_.clear();
+    Check(EventAudio::System::Create(system_));
+    Check(system_->Initialize(kMaxVoices, EventAudio::InitNormal));
+    ReadGuids();
+    EventAudio::Bank strings;
+    LoadBank(kStringsBank, strings);
+    for (const std::string& name : guidNames_) {
+        if (!Contains(name, "bank:") || Contains(name, "strings"))
+            continue;
+        EventAudio::Bank bank;
+        // The name after "bank:/" plus ".bank" is the file in the banks folder.
+        if (LoadBank((name.size() > 6 ? name.substr(6) : std::string()) + ".bank", bank))
+            AddBankVcas(bank);
+    }
+    BuildEvents();
+    RegisterRequests();
+    Director::Get().Queue(onStudioSysInitialized);
+}
+
+void StudioSystem::RegisterRequests()
+{
+    constexpr std::string_view registrant = "Tovel::StudioSystem::Init";
+    Director& director = Director::Get();
+    director.AddListener(onStudioSysPlay, this, &StudioSystem::HandlePlay, registrant);
+    director.AddListener(onStudioSysStop, this, &StudioSystem::HandleStop, registrant);
+    director.AddListener(onStudioSysParam, this, &StudioSystem::HandleParam, registrant);
+    director.AddListener(onStudioSysVolume, this, &StudioSystem::HandleVolume, registrant);
+    director.AddListener(onStudioSysToggleMute, this, &StudioSystem::HandleToggleMute, registrant);
+    director.AddListener(onWindowFocusChange, this, &StudioSystem::OnFocusChange, registrant);
+    director.AddListener(onStudioSysVCAVolumeLow, this, &StudioSystem::HandleVcaLow, registrant);
+    director.AddListener(onStudioSysVCAVolumeMed, this, &StudioSystem::HandleVcaMed, registrant);
+    director.AddListener(onStudioSysVCAVolumeHi, this, &StudioSystem::HandleVcaHi, registrant);
+    director.AddListener(onStudioSysVCAVolumeMute, this, &StudioSystem::HandleVcaMute, registrant);
+}
+
+void StudioSystem::RemoveListeners()
+{
+    Director& director = Director::Get();
+    director.RemoveListener(onStudioSysPlay, this, &StudioSystem::HandlePlay);
+    director.RemoveListener(onStudioSysStop, this, &StudioSystem::HandleStop);
+    director.RemoveListener(onStudioSysParam, this, &StudioSystem::HandleParam);
+    director.RemoveListener(onStudioSysVolume, this, &StudioSystem::HandleVolume);
+    director.RemoveListener(onStudioSysToggleMute, this, &StudioSystem::HandleToggleMute);
+    director.RemoveListener(onWindowFocusChange, this, &StudioSystem::OnFocusChange);
+    director.RemoveListener(onStudioSysVCAVolumeLow, this, &StudioSystem::HandleVcaLow);
+    director.RemoveListener(onStudioSysVCAVolumeMed, this, &StudioSystem::HandleVcaMed);
+    director.RemoveListener(onStudioSysVCAVolumeHi, this, &StudioSystem::HandleVcaHi);
+    director.RemoveListener(onStudioSysVCAVolumeMute, this, &StudioSystem::HandleVcaMute);
+    RemoveStartListeners(this);
+}
+
+void StudioSystem::Update(EventData)
+{
+    if (updateHealthy_ && system_)
+        updateHealthy_ = Check(system_->Update());
+}
+
+void StudioSystem::Shutdown(EventData)
+{
+    for (EventAudio::Bank& bank : banks_)
+        Check(bank.Unload());
+    if (system_)
+        Check(system_->Release());
+    // The handles in the tables died with the banks; later requests find nothing.
+    banks_.clear();
+    events_.clear();
+    vcas_.clear();
+    RemoveListeners();
+}
+
+EventAudio::Result StudioSystem::MarkerCallback(EventAudio::CallbackType type, EventAudio::EventInstance,
+                                                void* parameters)
+{
+    if (type != EventAudio::CallbackTimelineMarker || !parameters)
+        return Result::Ok;
+    const auto* marker = static_cast<const EventAudio::TimelineMarkerProperties*>(parameters);
+    if (marker->name)
+        Director::Get().Queue(onFMODTimelineMarkerHit, const_cast<char*>(KeptMarkerName(marker->name)));
+    return Result::Ok;
+}
+
+StudioSystem::EventEntry* StudioSystem::Find(const char* name)
+{
+    if (!name)
+        return nullptr;
+    const auto found = events_.find(name);
+    return found == events_.end() ? nullptr : &found->second;
+}
+
+StudioSystem::EventSlot& StudioSystem::NextSlot(EventEntry& entry)
+{
+    return entry.slots[entry.next++ % entry.slots.size()];
+}
+
+void StudioSystem::Play(const char* name)
+{
+    if (EventEntry* entry = Find(name))
+        Check(NextSlot(*entry).instance.Start());
+}
+
+void StudioSystem::Stop(const char* name)
+{
+    if (EventEntry* entry = Find(name))
+        Check(NextSlot(*entry).instance.Stop(EventAudio::StopMode::Immediate));
+}
+
+void StudioSystem::Pause(const char* name)
+{
+    EventEntry* entry = Find(name);
+    if (!entry)
+        return;
+    EventAudio::PlaybackState state = EventAudio::PlaybackState::Stopped;
+    Check(NextSlot(*entry).instance.GetPlaybackState(&state));
+    if (state == EventAudio::PlaybackState::Playing)
+        Check(NextSlot(*entry).instance.SetPaused(true));
+}
+
+void StudioSystem::Unpause(const char* name)
+{
+    EventEntry* entry = Find(name);
+    if (!entry)
+        return;
+    bool paused = false;
+    Check(NextSlot(*entry).instance.GetPaused(&paused));
+    if (paused)
+        Check(NextSlot(*entry).instance.SetPaused(false));
+}
+
+void StudioSystem::ParameterSet(const char* name, float value)
+{
+    if (EventEntry* entry = Find(name)) {
+        EventSlot& slot = NextSlot(*entry);
+        Check(slot.instance.SetParameterById(slot.parameter.id, value, false));
+    }
+}
+
+void StudioSystem::VolumeSet(const char* name, float value)
+{
+    if (EventEntry* entry = Find(name))
+        Check(NextSlot(*entry).instance.SetVolume(value));
+}
+
+void StudioSystem::QuivVolumeSet(const char* name, float value)
+{
+    VolumeSet(name, value);
+}
+
+float StudioSystem::VolumeGet(const char* name)
+{
+    EventEntry* entry = Find(name);
+    if (!entry)
+        return -1.0f;
+    float volume = 0.0f;
+    Check(NextSlot(*entry).instance.GetVolume(&volume));
+    return volume;
+}
+
+void StudioSystem::SetVcaVolume(int selector, float volume)
+{
+    if (auto found = vcas_.find(VcaBySelector(selector)); found != vcas_.end())
+        Check(found->second.vca.SetVolume(volume));
+}
+
+void StudioSystem::VolumeSetVCAMute(int selector) { SetVcaVolume(selector, 0.0f); }
+void StudioSystem::VolumeSetVCALow(int selector) { SetVcaVolume(selector, 0.33f); }
+void StudioSystem::VolumeSetVCAMed(int selector) { SetVcaVolume(selector, 0.66f); }
+void StudioSystem::VolumeSetVCAHi(int selector) { SetVcaVolume(selector, 1.0f); }
+
+float StudioSystem::VolumeGetVCA(const char* name)
+{
+    const auto found = name ? vcas_.find(name) : vcas_.end();
+    if (found == vcas_.end())
+        return -1.0f;
+    float volume = 0.0f;
+    Check(found->second.vca.GetVolume(&volume));
+    return volume;
+}
+
+void StudioSystem::ToggleMute(const char* name)
+{
+    const auto found = name ? vcas_.find(name) : vcas_.end();
+    if (found == vcas_.end())
+        return;
+    VcaEntry& entry = found->second;
+    if (entry.saved > 0.01f) {
+        Check(entry.vca.SetVolume(entry.saved));
+        entry.saved = 0.0f;
+        return;
+    }
+    float current = 0.0f;
+    Check(entry.vca.GetVolume(&current));
+    entry.saved = current;
+    Check(entry.vca.SetVolume(0.0f));
+}
+
+bool StudioSystem::TogglePause(EventData)
+{
+    if (!paused_) {
+        for (auto& [name, entry] : events_) {
+            for (EventSlot& slot : entry.slots) {
+                EventAudio::PlaybackState state = EventAudio::PlaybackState::Stopped;
+                Check(slot.instance.GetPlaybackState(&state));
+                if (state == EventAudio::PlaybackState::Playing && (!focused_ || !PlaysThroughPause(name)))
+                    Check(slot.instance.SetPaused(true));
+            }
+        }
+        if (focused_)
+            Play("PauseState");
+    } else {
+        for (auto& [name, entry] : events_) {
+            for (EventSlot& slot : entry.slots) {
+                bool paused = false;
+                Check(slot.instance.GetPaused(&paused));
+                if (paused)
+                    Check(slot.instance.SetPaused(false));
+            }
+        }
+        if (focused_)
+            Stop("PauseState");
+    }
+    paused_ = !paused_;
+    return paused_;
+}
+
+void StudioSystem::OnFocusChange(EventData data)
+{
+    const int* flag = static_cast<const int*>(data);
+    if (!flag)
+        return;
+    focused_ = *flag != 0;
+    static constexpr const char* kMusic[] = {"Level01", "Credits", "MainMenu"};
+    for (const char* music : kMusic) {
+        if (focused_)
+            Unpause(music);
+        else
+            Pause(music);
+    }
+    if (focused_ && paused_)
+        Play("PauseState");
+}
+
+void StudioSystem::HandlePlay(EventData data) { Play(static_cast<const char*>(data)); }
+void StudioSystem::HandleStop(EventData data) { Stop(static_cast<const char*>(data)); }
+void StudioSystem::HandleToggleMute(EventData data) { ToggleMute(static_cast<const char*>(data)); }
+
+void StudioSystem::HandleParam(EventData data)
+{
+    if (const auto* request = static_cast<const NamedValue*>(data))
+        ParameterSet(request->name.c_str(), request->value);
+}
+
+void StudioSystem::HandleVolume(EventData data)
+{
+    if (const auto* request = static_cast<const NamedValue*>(data))
+        VolumeSet(request->name.c_str(), request->value);
+}
+
+namespace {
+// A VCA request carries a pointer to its selector; a null one asks nothing.
+template <class Apply>
+void WithSelector(EventData data, Apply apply)
+{
+    if (const int* selector = static_cast<const int*>(data))
+        apply(*selector);
+}
+} // namespace
+
+void StudioSystem::HandleVcaLow(EventData data) { WithSelector(data, [this](int s) { VolumeSetVCALow(s); }); }
+void StudioSystem::HandleVcaMed(EventData data) { WithSelector(data, [this](int s) { VolumeSetVCAMed(s); }); }
+void StudioSystem::HandleVcaHi(EventData data) { WithSelector(data, [this](int s) { VolumeSetVCAHi(s); }); }
+void StudioSystem::HandleVcaMute(EventData data) { WithSelector(data, [this](int s) { VolumeSetVCAMute(s); }); }
+
+} // namespace Tovel

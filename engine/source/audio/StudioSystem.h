@@ -1,0 +1,109 @@
+#pragma once
+#include "audio/eventaudio/System.h"
+#include "core/BaseSystem.h"
+
+#include <map>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tovel {
+
+// Owns the event-audio system: loads the banks the GUID list names, keeps
+// instances of every event by short name and the VCAs, and serves the
+// game's sound requests, pause and focus changes through events.
+class StudioSystem : public BaseSystem {
+public:
+    // Data of onStudioSysParam and onStudioSysVolume.
+    struct NamedValue {
+        std::string name;
+        float value = 0.0f;
+    };
+    struct EventSlot {
+        EventAudio::EventDescription description;
+        EventAudio::EventInstance instance;
+        EventAudio::ParameterDescription parameter;
+    };
+    struct EventEntry {
+        std::vector<EventSlot> slots = std::vector<EventSlot>(1);
+        unsigned next = 0;
+    };
+    struct VcaEntry {
+        EventAudio::Vca vca;
+        float saved = 0.0f;
+    };
+
+    static StudioSystem& Get();
+    StudioSystem();
+    ~StudioSystem() override;
+
+    void Init(EventData data) override;
+    void Update(EventData data) override;
+    void Shutdown(EventData data) override;
+    bool TogglePause(EventData data) override;
+
+    void Play(const char* name);
+    void Stop(const char* name);
+    void Pause(const char* name);
+    void Unpause(const char* name);
+    void ParameterSet(const char* name, float value);
+    void VolumeSet(const char* name, float value);
+    void QuivVolumeSet(const char* name, float value);
+    float VolumeGet(const char* name);
+    void VolumeSetVCAMute(int selector);
+    void VolumeSetVCALow(int selector);
+    void VolumeSetVCAMed(int selector);
+    void VolumeSetVCAHi(int selector);
+    float VolumeGetVCA(const char* name);
+    void ToggleMute(const char* name);
+    void OnFocusChange(EventData data);
+
+    // The key an event or VCA path is known by ("event:/SFX/Player/Jump" -> "Player_Jump").
+    static std::string ShortName(std::string_view path);
+    // Reports a failed audio call as one MODERATE trace line; true for success.
+    static bool ErrorCheck(EventAudio::Result result, std::string_view function, int line);
+
+    const std::vector<std::string>& GuidNames() const { return guidNames_; }
+    const std::map<std::string, EventEntry>& Events() const { return events_; }
+    const std::map<std::string, VcaEntry>& Vcas() const { return vcas_; }
+    bool Focused() const { return focused_; }
+    bool UpdateHealthy() const { return updateHealthy_; }
+
+private:
+    bool Check(EventAudio::Result result, std::source_location where = std::source_location::current());
+    void ReadGuids();
+    bool LoadBank(const std::string& file, EventAudio::Bank& bank);
+    void AddBankVcas(const EventAudio::Bank& bank);
+    void BuildEvents();
+    EventEntry* Find(const char* name);
+    static EventSlot& NextSlot(EventEntry& entry);
+    void SetVcaVolume(int selector, float volume);
+    void RegisterRequests();
+    void RemoveListeners();
+
+    void HandlePlay(EventData data);
+    void HandleStop(EventData data);
+    void HandleParam(EventData data);
+    void HandleVolume(EventData data);
+    void HandleToggleMute(EventData data);
+    void HandleVcaLow(EventData data);
+    void HandleVcaMed(EventData data);
+    void HandleVcaHi(EventData data);
+    void HandleVcaMute(EventData data);
+
+    static EventAudio::Result MarkerCallback(EventAudio::CallbackType type, EventAudio::EventInstance instance,
+                                             void* parameters);
+
+    std::unique_ptr<EventAudio::System> system_;
+    std::vector<std::string> guidNames_;
+    std::vector<EventAudio::Bank> banks_;
+    std::map<std::string, EventEntry> events_;
+    std::map<std::string, VcaEntry> vcas_;
+    bool focused_ = true;
+    // After the first failing update no further one is tried.
+    bool updateHealthy_ = true;
+};
+
+} // namespace Tovel

@@ -1,0 +1,142 @@
+#include "audio/eventaudio/Output.h"
+
+#include <AL/alext.h>
+#include <AL/efx.h>
+
+#include <algorithm>
+
+namespace EventAudio {
+
+Output::~Output()
+{
+    Close();
+}
+
+bool Output::Open(int maxVoices)
+{
+    Close();
+    device_ = alcOpenDevice(nullptr);
+    if (!device_)
+        return false;
+    context_ = alcCreateContext(device_, nullptr);
+    if (!context_ || !alcMakeContextCurrent(context_)) {
+        Close();
+        return false;
+    }
+    maxVoices_ = maxVoices;
+    voices_ = 0;
+    // Every voice is a flat, unattenuated sound: no positions in this game.
+    alDistanceModel(AL_NONE);
+    efx_ = LoadEfx();
+    return true;
+}
+
+void Output::Close()
+{
+    if (context_) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        context_ = nullptr;
+    }
+    if (device_) {
+        alcCloseDevice(device_);
+        device_ = nullptr;
+    }
+    efx_ = false;
+    voices_ = 0;
+}
+
+bool Output::Connected() const
+{
+    if (!device_)
+        return false;
+    if (!alcIsExtensionPresent(device_, "ALC_EXT_disconnect"))
+        return true;
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+    return connected != ALC_FALSE;
+}
+
+bool Output::LoadEfx()
+{
+    if (!alcIsExtensionPresent(device_, "ALC_EXT_EFX"))
+        return false;
+    genFilters_ = reinterpret_cast<decltype(genFilters_)>(alGetProcAddress("alGenFilters"));
+    deleteFilters_ = reinterpret_cast<decltype(deleteFilters_)>(alGetProcAddress("alDeleteFilters"));
+    filteri_ = reinterpret_cast<decltype(filteri_)>(alGetProcAddress("alFilteri"));
+    filterf_ = reinterpret_cast<decltype(filterf_)>(alGetProcAddress("alFilterf"));
+    return genFilters_ && deleteFilters_ && filteri_ && filterf_;
+}
+
+ALuint Output::CreateBuffer(const std::vector<std::int16_t>& pcm, int channels, int rate)
+{
+    if (!IsOpen() || pcm.empty())
+        return 0;
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return 0;
+    alBufferData(buffer, Format(channels), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), rate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return 0;
+    }
+    return buffer;
+}
+
+void Output::DeleteBuffer(ALuint buffer)
+{
+    if (IsOpen() && buffer)
+        alDeleteBuffers(1, &buffer);
+}
+
+bool Output::AcquireSource(ALuint& source, ALuint& filter)
+{
+    source = 0;
+    filter = 0;
+    if (!IsOpen() || voices_ >= maxVoices_)
+        return false;
+    alGetError();
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR)
+        return false;
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    if (efx_) {
+        genFilters_(1, &filter);
+        filteri_(filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+        if (alGetError() != AL_NO_ERROR) {
+            deleteFilters_(1, &filter);
+            filter = 0;
+        }
+    }
+    ++voices_;
+    return true;
+}
+
+void Output::ReleaseSource(ALuint source, ALuint filter)
+{
+    if (!IsOpen() || !source)
+        return;
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    alDeleteSources(1, &source);
+    if (filter)
+        deleteFilters_(1, &filter);
+    voices_ = std::max(0, voices_ - 1);
+}
+
+void Output::SetGains(ALuint source, ALuint filter, float gain, float gainHF)
+{
+    if (!IsOpen() || !source)
+        return;
+    alSourcef(source, AL_GAIN, std::max(0.0f, gain));
+    if (!filter)
+        return;
+    // The low-pass carries only the muffling; the plain gain stays on the source.
+    filterf_(filter, AL_LOWPASS_GAIN, 1.0f);
+    filterf_(filter, AL_LOWPASS_GAINHF, std::clamp(gainHF, 0.0f, 1.0f));
+    alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(filter));
+}
+
+} // namespace EventAudio

@@ -1,0 +1,53 @@
+#pragma once
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace EventAudio {
+
+// The OpenAL Soft device and context the layer plays through, with the EFX
+// low-pass filter where the device offers it.
+class Output {
+public:
+    Output() = default;
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // Opens the default device; false when there is none (the caller runs silent).
+    bool Open(int maxVoices);
+    void Close();
+    bool IsOpen() const { return context_ != nullptr; }
+    bool HasEfx() const { return efx_; }
+    // False once a device that was open has gone away.
+    bool Connected() const;
+
+    // A buffer holding the whole sound; 0 when it could not be made.
+    ALuint CreateBuffer(const std::vector<std::int16_t>& pcm, int channels, int rate);
+    void DeleteBuffer(ALuint buffer);
+    // Sources are limited to the voice count given to Open.
+    bool AcquireSource(ALuint& source, ALuint& filter);
+    void ReleaseSource(ALuint source, ALuint filter);
+    void SetGains(ALuint source, ALuint filter, float gain, float gainHF);
+
+    static ALenum Format(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
+
+private:
+    bool LoadEfx();
+
+    ALCdevice* device_ = nullptr;
+    ALCcontext* context_ = nullptr;
+    bool efx_ = false;
+    int maxVoices_ = 0;
+    int voices_ = 0;
+
+    // EFX entry points, looked up at run time.
+    void (*genFilters_)(ALsizei, ALuint*) = nullptr;
+    void (*deleteFilters_)(ALsizei, const ALuint*) = nullptr;
+    void (*filteri_)(ALuint, ALenum, ALint) = nullptr;
+    void (*filterf_)(ALuint, ALenum, ALfloat) = nullptr;
+};
+
+} // namespace EventAudio
