@@ -186,6 +186,32 @@ TEST_F(SkeletonScreenshotTest, SlimesUprightMirroredAndFrozenWithMushrooms)
     EXPECT_GT(Difference(first, Column(-1.2f) - half, second, Column(-1.2f) - half, bottom, 2 * half, height, false), 0.1);
 }
 
+TEST_F(SkeletonScreenshotTest, SkeletonColourTintsAndFadesWhatIsDrawn)
+{
+    Actor slime(SlimeAtlas, SlimeJson, 15, {0.0f, -0.4f}, {0.5f, 0.5f}, "idle1");
+    slime.drawable->GetState()->timeScale = 0;
+    GraphicsSystem::Get().RenderFrame(0.0f);
+    const Frame opaque = Frame::Read();
+    Skeletal::Color& colour = slime.drawable->GetSkeleton()->color;
+    colour.a = 0.25f; // what the death animation's fade does to its slots
+    GraphicsSystem::Get().RenderFrame(0.0f);
+    const Frame faded = Frame::Read();
+    colour = {1.0f, 0.0f, 0.0f, 1.0f};
+    GraphicsSystem::Get().RenderFrame(0.0f);
+    const Frame red = Frame::Read();
+
+    const int x = Column(0.0f), y = Row(-0.25f);
+    const unsigned char* sky = opaque.At(x, Row(0.3f));
+    const unsigned char* body = opaque.At(x, y);
+    const unsigned char* ghost = faded.At(x, y);
+    // A quarter of the body over three quarters of the sky.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(ghost[c], 0.25 * body[c] + 0.75 * sky[c], 6.0) << c;
+    EXPECT_GT(red.At(x, y)[0], 150);
+    EXPECT_LT(red.At(x, y)[1], 10);
+    EXPECT_LT(red.At(x, y)[2], 10);
+}
+
 TEST_F(SkeletonScreenshotTest, HeroCloseUpInEachPose)
 {
     // Nine poses side by side, large, for a look at the drawing.

@@ -88,6 +88,8 @@ void CreateDrawObjects()
     o.debugShader = Program("debug.vert", "debug.frag");
     o.tiledShader = Program("tiledBatch.vert", "stdFragment.frag");
     o.batchShader = Program("stdBatch.vert", "stdFragmentTint.frag");
+    // Skeletons tint by their slots' colours; sprites' quad colours are not tints.
+    o.skeletonShader = Program("skeletonVert.vert", "skeletonFragment.frag");
 }
 
 void DeleteDrawObjects()
@@ -97,7 +99,7 @@ void DeleteDrawObjects()
     glDeleteBuffers(static_cast<GLsizei>(std::size(buffers)), buffers);
     const GLuint arrays[] = {o.debugArray, o.quadArray, o.instanceArray};
     glDeleteVertexArrays(static_cast<GLsizei>(std::size(arrays)), arrays);
-    for (GLuint program : {o.stdShader, o.debugShader, o.tiledShader, o.batchShader})
+    for (GLuint program : {o.stdShader, o.debugShader, o.tiledShader, o.batchShader, o.skeletonShader})
         glDeleteProgram(program);
     o = DrawObjects{};
 }

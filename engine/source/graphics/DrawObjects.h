@@ -20,6 +20,7 @@ struct DrawObjects {
     GLuint debugShader = 0;
     GLuint tiledShader = 0;
     GLuint batchShader = 0;
+    GLuint skeletonShader = 0;
 };
 
 extern DrawObjects drawObjects;

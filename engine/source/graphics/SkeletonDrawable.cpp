@@ -68,7 +68,7 @@ public:
     void Draw(float depth)
     {
         if (!ranges.empty() && EnsureObjects()) {
-            const GLuint program = drawObjects.stdShader;
+            const GLuint program = drawObjects.skeletonShader;
             glUseProgram(program);
             const Matrix4 mvp = WithClipDepth(ViewProjection(), depth);
             if (SetMatrixUniform(program, "uMVP", mvp.data())) {

@@ -13,7 +13,7 @@
 
 namespace Tovel {
 
-// The stdShader layout for skeleton vertices: colour components are 0-255.
+// The skeleton program's vertex layout: colour components are 0-255.
 struct SkeletonVertex {
     float x, y, z;
     float r, g, b, a;
