@@ -5,30 +5,15 @@ Run with /usr/bin/python3 (needs PIL); writes under Assets/Art."""
 import math
 import os
 
+from art_common import save, smooth
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Assets", "Art")
-SUPERSAMPLE = 4
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 
 GOLD = (0xFF, 0xD7, 0x5E)
 GLOW = (0xFF, 0xF3, 0xB0)
 SILVER = (0xC9, 0xCE, 0xD6)
 CREDITS_TEXT = (0x26, 0x1A, 0x33)
-
-
-def save(image, relative):
-    path = os.path.join(ROOT, relative)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    image.save(path)
-    print("wrote", os.path.normpath(path))
-
-
-def smooth(size, draw_fn):
-    """Draws at four times the size and scales down for soft edges."""
-    big = Image.new("RGBA", (size * SUPERSAMPLE, size * SUPERSAMPLE), (0, 0, 0, 0))
-    draw_fn(ImageDraw.Draw(big), size * SUPERSAMPLE)
-    return big.resize((size, size), Image.LANCZOS)
 
 
 def white_particle(size=64):
