@@ -30,7 +30,7 @@ ParticleSystem& ParticleSystem::Get()
 
 ParticleSystem::ParticleSystem() : BaseSystem("Particle System")
 {
-    constexpr const char* registrant = "Tovel::ParticleSystem::ParticleSystem";
+    constexpr const char* registrant = "Tovel::ParticleSystem::ParticleSystem::ParticleSystem";
     RegisterLifecycle(this, registrant);
     Director& director = Director::Get();
     director.AddListener(onCredits, this, &ParticleSystem::OnCredits, registrant);
