@@ -25,7 +25,7 @@ constexpr const char* SlimeJson = "Assets/Art/Characters/Slime_Animation/skeleto
 constexpr const char* MushroomAtlas = "Assets/Art/Props/Mushroom/skeleton.atlas";
 constexpr const char* MushroomJson = "Assets/Art/Props/Mushroom/skeleton.json";
 // The committed pictures sit beside this file.
-const std::string ReferenceDir = std::filesystem::path(__FILE__).parent_path().string() + "/reference/";
+const std::string ReferenceDir = TOVEL_TEST_SOURCE "/skeleton/reference/";
 
 // Pixels read back from the frame, bottom row first, RGBA.
 struct Frame {

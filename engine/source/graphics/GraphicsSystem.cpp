@@ -1,6 +1,7 @@
 #include "graphics/GraphicsSystem.h"
 
 #include "core/AssetPaths.h"
+#include "core/SceneIndex.h"
 #include "core/Trace.h"
 #include "graphics/DebugLines.h"
 #include "graphics/DrawObjects.h"
@@ -20,7 +21,6 @@ namespace Tovel {
 
 namespace {
 
-constexpr int GameplayScene = 11;
 constexpr const char* DefaultTexturePath = "Assets/Art/default.png";
 
 // The system whose window the GLFW callbacks belong to.
@@ -414,7 +414,7 @@ void GraphicsSystem::OnFocusChange(int focused)
 {
     int state = focused;
     Director::Get().Send(onWindowFocusChange, &state);
-    if (!focused && sceneIndex_ && sceneIndex_() == GameplayScene)
+    if (!focused && sceneIndex_ && sceneIndex_() == SceneIndex::Level)
         Director::Get().Queue(onInputSetPause, &pauseWanted);
 }
 

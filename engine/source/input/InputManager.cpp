@@ -31,11 +31,6 @@ ActionEvents EventsOf(InputAction action)
 // Scene requests point at constants: the scene manager reads the value when
 // the queued request is delivered, after later keys may have changed the
 // selection.
-constexpr int QuitRequest = -2;
-constexpr int CreditsScene = 3;
-constexpr int MenuScene = 5;
-constexpr int LevelScene = InputManager::LevelScene;
-constexpr int IntroScene = 13;
 
 EventData RequestData(const int& scene)
 {
@@ -120,7 +115,7 @@ void InputManager::Press(InputAction& action)
 {
     if (action == Pause) {
         // Pausing belongs to the level; elsewhere Escape is left to the menus.
-        if (links.currentScene && links.currentScene() == LevelScene)
+        if (links.currentScene && links.currentScene() == SceneIndex::Level)
             Director::Get().Send(onInputPause, &action);
         return;
     }
@@ -139,16 +134,16 @@ void InputManager::ShiftPress(int code)
 {
     const int* request = nullptr;
     switch (code) {
-    case GLFW_KEY_Q: request = &QuitRequest; break;
+    case GLFW_KEY_Q: request = &SceneIndex::Quit; break;
     case GLFW_KEY_R:
         sceneSelection_ = NoSceneSelection;
         Run(links.respawn);
         return;
     // The debug scene keys, in the order of the scene indices.
-    case GLFW_KEY_1: request = &CreditsScene; break;
-    case GLFW_KEY_2: request = &MenuScene; break;
-    case GLFW_KEY_3: request = &LevelScene; break;
-    case GLFW_KEY_4: request = &IntroScene; break;
+    case GLFW_KEY_1: request = &SceneIndex::Credits; break;
+    case GLFW_KEY_2: request = &SceneIndex::Menu; break;
+    case GLFW_KEY_3: request = &SceneIndex::Level; break;
+    case GLFW_KEY_4: request = &SceneIndex::Intro; break;
     // Kept free: they name no scene, so they neither select nor request one.
     case GLFW_KEY_0: case GLFW_KEY_5: case GLFW_KEY_6: case GLFW_KEY_A: case GLFW_KEY_B: case GLFW_KEY_D:
     case GLFW_KEY_S: case GLFW_KEY_T: case GLFW_KEY_Z: case GLFW_KEY_ESCAPE:

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Director.h"
+#include "core/SceneIndex.h"
 #include "entities/Vector2D.h"
 #include "input/KeyState.h"
 
@@ -33,8 +34,7 @@ public:
         std::function<void(int)> selectCheckpoint;
     };
 
-    static constexpr int LevelScene = 11;
-    static constexpr int NoSceneSelection = 14;
+    static constexpr int NoSceneSelection = SceneIndex::SlotCount;
 
     // `keys` is the key table whose modifier entries the chords read.
     explicit InputManager(std::span<const KeyState> keys);
