@@ -29,8 +29,7 @@ std::string lastGlfwError;
 // The pause request waits in the queue; it must still ask for a pause even if
 // the focus came back before delivery.
 bool pauseWanted = true;
-int quitCode = -2;
-char quitSound[] = "Menu_SelectQuit1";
+constexpr const char* quitSound = "Menu_SelectQuit1";
 
 void RememberGlfwError(int, const char* description)
 {
@@ -239,8 +238,8 @@ void GraphicsSystem::Update(EventData data)
         return;
     if (glfwWindowShouldClose(window_)) {
         // Closing goes through the quit question like the menu's quit button.
-        Director::Get().Send(onTrySceneChange, &quitCode);
-        Director::Get().Queue(onStudioSysPlay, quitSound);
+        Director::Get().Send(onTrySceneChange, ConstData(&SceneIndex::Quit));
+        Director::Get().Queue(onStudioSysPlay, ConstData(quitSound));
         glfwSetWindowShouldClose(window_, GLFW_FALSE);
     }
     glfwPollEvents();
