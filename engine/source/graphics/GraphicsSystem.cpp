@@ -4,6 +4,7 @@
 #include "core/SceneIndex.h"
 #include "core/Trace.h"
 #include "graphics/DebugLines.h"
+#include "graphics/CameraView.h"
 #include "graphics/DrawObjects.h"
 #include "graphics/GL.h"
 #include "graphics/ImageFile.h"
@@ -52,9 +53,10 @@ void KeepLoadedLibraries()
         nullptr);
 }
 
-void OnFramebufferSize(GLFWwindow*, int width, int height)
+void OnWindowFramebufferSize(GLFWwindow*, int width, int height)
 {
-    glViewport(0, 0, width, height);
+    if (windowOwner)
+        windowOwner->OnFramebufferSize(width, height);
 }
 
 void OnWindowFocus(GLFWwindow*, int focused)
@@ -111,6 +113,13 @@ void GraphicsSystem::Fail(const char* what, const std::string& detail)
 
 void GraphicsSystem::Init(EventData)
 {
+    OpenWindow();
+    LoadGl();
+    SetDrawState();
+}
+
+void GraphicsSystem::OpenWindow()
+{
     glfwSetErrorCallback(&RememberGlfwError);
     if (glfwInit() != GLFW_TRUE)
         Fail("cannot start the window system (is a display available?)", lastGlfwError);
@@ -131,11 +140,14 @@ void GraphicsSystem::Init(EventData)
     if (!window_)
         Fail("cannot open an OpenGL 3.3 core window", lastGlfwError);
     windowOwner = this;
-    glfwSetFramebufferSizeCallback(window_, &OnFramebufferSize);
+    glfwSetFramebufferSizeCallback(window_, &OnWindowFramebufferSize);
     SetFullscreen();
     glfwMakeContextCurrent(window_);
     glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+}
 
+void GraphicsSystem::LoadGl()
+{
     glewExperimental = GL_TRUE;
     const GLenum glew = glewInit();
     if (glew != GLEW_OK)
@@ -149,10 +161,13 @@ void GraphicsSystem::Init(EventData)
     KeepLoadedLibraries();
     ReportCapabilities();
     glfwSetErrorCallback(&IgnoreGlfwError);
+}
 
-    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+void GraphicsSystem::SetDrawState()
+{
+    // No draw tests depth: order comes from the draw set, so the frame never
+    // clears a depth buffer.
     glDisable(GL_DEPTH_TEST);
-    glClearDepth(1.0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Transparency comes from blending alone: a core context has no alpha test.
@@ -169,8 +184,21 @@ void GraphicsSystem::Init(EventData)
     defaultTexture_ = {fallback.name, DefaultTexturePath, fallback.width, fallback.height};
     glClearColor(0.15f, 0.1f, 0.2f, 1.0f);
     glfwSetWindowFocusCallback(window_, &OnWindowFocus);
-    const auto [width, height] = FramebufferSize();
+    ReadFramebufferSize();
+    glViewport(0, 0, framebufferSize_.first, framebufferSize_.second);
+}
+
+void GraphicsSystem::OnFramebufferSize(int width, int height)
+{
+    framebufferSize_ = {width, height};
     glViewport(0, 0, width, height);
+}
+
+// After the window changes its own size; the callback that follows in the
+// next event poll sets the viewport.
+void GraphicsSystem::ReadFramebufferSize()
+{
+    glfwGetFramebufferSize(window_, &framebufferSize_.first, &framebufferSize_.second);
 }
 
 void GraphicsSystem::ReportCapabilities() const
@@ -249,13 +277,23 @@ void GraphicsSystem::Update(EventData data)
 
 void GraphicsSystem::RenderFrame(float dt)
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     for (IAnimated* skeleton : skeletons)
         skeleton->Update(dt);
+    // Runs of quads that share a texture become one instanced draw; anything
+    // else ends the run first, so the order on screen stays the set's order.
+    const Matrix4& viewProjection = ViewProjection();
+    QuadInstance quad;
     for (IDrawable* drawable : drawables) {
         drawable->Prepare();
+        if (drawable->AsQuad(viewProjection, quad)) {
+            quads_.Add(quad);
+            continue;
+        }
+        quads_.Flush();
         drawable->Draw();
     }
+    quads_.Flush();
     DrawDebugLines();
 }
 
@@ -276,6 +314,7 @@ void GraphicsSystem::Shutdown(EventData)
     }
     textures.clear();
     drawables.clear();
+    framebufferSize_ = {0, 0};
     Director& director = Director::Get();
     RemoveStartListeners(this);
     director.RemoveListener(onBackgroundChanged, this, &GraphicsSystem::OnBackgroundChanged);
@@ -356,6 +395,7 @@ void GraphicsSystem::SetFullscreen()
         return;
     glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, FullscreenRefresh(mode->refreshRate));
     fullscreen_ = true;
+    ReadFramebufferSize();
 }
 
 void GraphicsSystem::SetWindowed()
@@ -372,6 +412,7 @@ void GraphicsSystem::PlaceWindowed(int x, int y, int width, int height)
         return;
     glfwSetWindowMonitor(window_, nullptr, x, y, width, height, 60);
     fullscreen_ = false;
+    ReadFramebufferSize();
 }
 
 void GraphicsSystem::ToggleFullscreen()
@@ -415,15 +456,6 @@ void GraphicsSystem::OnFocusChange(int focused)
     Director::Get().Send(onWindowFocusChange, &state);
     if (!focused && sceneIndex_ && sceneIndex_() == SceneIndex::Level)
         Director::Get().Queue(onInputSetPause, &pauseWanted);
-}
-
-std::pair<int, int> GraphicsSystem::FramebufferSize() const
-{
-    int width = 0;
-    int height = 0;
-    if (window_)
-        glfwGetFramebufferSize(window_, &width, &height);
-    return {width, height};
 }
 
 void GraphicsSystem::MakeContextCurrent() const

@@ -3,6 +3,7 @@
 #include "entities/Vector2D.h"
 #include "graphics/IAnimated.h"
 #include "graphics/IDrawable.h"
+#include "graphics/QuadBatcher.h"
 #include "graphics/Texture.h"
 
 #include <functional>
@@ -89,7 +90,10 @@ public:
 
     GLFWwindow* Window() const { return window_; }
     const VideoMode& DesktopMode() const { return desktopMode_; }
-    std::pair<int, int> FramebufferSize() const;
+    // Kept from the window's size callback and read back after the window
+    // itself changes it, so that draws never ask the X server.
+    std::pair<int, int> FramebufferSize() const { return framebufferSize_; }
+    void OnFramebufferSize(int width, int height);
     void MakeContextCurrent() const;
 
 private:
@@ -102,6 +106,11 @@ private:
     std::vector<Texture*> textures;
     std::vector<std::unique_ptr<Texture>> ownedTextures_;
 
+    // The three stages of Init.
+    void OpenWindow();
+    void LoadGl();
+    void SetDrawState();
+    void ReadFramebufferSize();
     void ReportCapabilities() const;
     void SetIcon();
     [[noreturn]] void Fail(const char* what, const std::string& detail);
@@ -109,6 +118,8 @@ private:
     GLFWwindow* window_ = nullptr;
     GLFWcursor* cursor_ = nullptr;
     VideoMode desktopMode_;
+    std::pair<int, int> framebufferSize_{0, 0};
+    QuadBatcher quads_;
     bool fullscreen_ = false;
     Texture defaultTexture_;
     std::function<int()> sceneIndex_;

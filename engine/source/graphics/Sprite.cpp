@@ -36,29 +36,44 @@ void Sprite::SetImage(const std::string& path)
     textureRef = GraphicsSystem::Get().CreateTextureRef(path, {0.0f, 0.0f}, 0);
 }
 
-void Sprite::Draw()
+bool Sprite::FollowOwner()
 {
-    if (_owner && _owner->archetype)
-        return;
-    const GLuint program = drawObjects.stdShader;
-    glUseProgram(program);
-    if (glGetUniformLocation(program, "uMVP") < 0) {
-        glUseProgram(0);
-        return;
-    }
-    // Without a usable owner the sprite stays where it was last drawn.
-    if (_owner && !_owner->destroyMark)
+    if (!_owner)
+        return true;
+    if (_owner->archetype)
+        return false;
+    if (!_owner->destroyMark)
         if (auto* transform = _owner->Get<Transform>(TransformType))
             model = transform->GetModelMatrix();
+    return true;
+}
+
+const Texture* Sprite::Image() const
+{
+    return textureRef ? textureRef->texture : nullptr;
+}
+
+bool Sprite::AsQuad(const Matrix4& viewProjection, QuadInstance& quad)
+{
+    // An archetype's sprite is not a quad either; its Draw draws nothing.
+    if (drawObjects.batchWVP < 0 || !FollowOwner())
+        return false;
+    quad.clip = WithClipDepth(Multiply(viewProjection, model), depth);
+    quad.texture = Image();
+    return true;
+}
+
+void Sprite::Draw()
+{
+    if (drawObjects.stdMVP < 0 || !FollowOwner())
+        return;
     const Matrix4 mvp = WithClipDepth(Multiply(ViewProjection(), model), depth);
+    glUseProgram(drawObjects.stdShader);
+    SetMatrixUniform(drawObjects.stdMVP, mvp.data());
     glBindVertexArray(drawObjects.quadArray);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, drawObjects.quadIndices);
-    SetMatrixUniform(program, "uMVP", mvp.data());
-    BindTextureOrDefault(textureRef ? textureRef->texture : nullptr);
+    BindTextureOrDefault(Image());
     glDrawElements(GL_TRIANGLES, QuadIndexCount, GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glUseProgram(0);
 }
 
 Sprite* MakeSprite(const std::string& path, float depth)

@@ -19,6 +19,7 @@ public:
 
     Component* Clone() const override;
     void Draw() override;
+    bool AsQuad(const Matrix4& viewProjection, QuadInstance& quad) override;
 
     void SetImage(const std::string& path);
     TextureRef* GetTextureRef() const { return textureRef; }
@@ -28,6 +29,10 @@ public:
 private:
     // A clone: no name, same image and depth.
     Sprite(TextureRef* ref, float depth);
+    // False for an archetype's sprite, which is never drawn. Without a usable
+    // owner the sprite keeps the matrix it was last drawn with.
+    bool FollowOwner();
+    const Texture* Image() const;
 
     TextureRef* textureRef = nullptr;
     Matrix4 model;
