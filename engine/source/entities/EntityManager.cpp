@@ -78,11 +78,22 @@ void EntityManager::DestroyLive(Select select)
         }
         // Out of the map before the components go, so their destructors never
         // find a half-destroyed entity through Find.
+        const std::string name = it->first;
         std::unique_ptr<Entity> entity = std::move(it->second);
-        it = live_.erase(it);
+        live_.erase(it);
         entity->DestroyComponents();
         --count_;
+        // A component's destructor may destroy other entities by name (the
+        // leaf counter takes its icons along), so find the next one afresh.
+        it = live_.upper_bound(name);
     }
+}
+
+EntityManager::~EntityManager()
+{
+    // Not the maps' own destructors: a component going may still look
+    // entities up by name, which must find a map in one piece.
+    DestroyLive([](const Entity&) { return true; });
 }
 
 void EntityManager::Update(EventData)

@@ -16,6 +16,7 @@ public:
 
     static EntityManager& Get();
     EntityManager();
+    ~EntityManager() override;
 
     void Init(EventData) override {}
     void Update(EventData data) override;
