@@ -10,9 +10,12 @@
 namespace Tovel {
 
 class Entity;
+class JsonFields;
 struct Texture;
 
 namespace tld {
+
+struct TileGid;
 
 // Texture and corner coordinates (top-left, bottom-left, bottom-right,
 // top-right) of one tile of a tile set. An empty record has no texture.
@@ -63,13 +66,14 @@ public:
     const std::vector<Entity*>& ObjectEntities() const { return objectEntities; }
 
 private:
-    void BuildTileSets();
-    void BuildLayers(const std::vector<Layer>& layers);
-    void BuildTileLayer(const Layer& layer);
-    void BuildObjectLayer(const Layer& layer);
-    void AddTileColliders(const TileSet& set, uint32_t localId, const TileInstance& tile, size_t index,
-                          bool flipH, bool flipV, bool flipD);
-    void PlaceTemplatedObject(const MapObject& object);
+    // Each step notes what it skips in `report`, printed once the map is built.
+    void BuildTileSets(JsonFields& report);
+    void BuildLayers(const std::vector<Layer>& layers, JsonFields& report);
+    void BuildTileLayer(const Layer& layer, JsonFields& report);
+    void BuildObjectLayer(const Layer& layer, JsonFields& report);
+    void AddTileColliders(const TileSet& set, uint32_t localId, const TileGid& gid, const TileInstance& tile,
+                          size_t index);
+    void PlaceTemplatedObject(const MapObject& object, JsonFields& report);
     // The set with the greatest firstgid not above gid, or null.
     const TileSet* TileSetOf(uint32_t gid) const;
 

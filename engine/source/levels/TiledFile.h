@@ -16,7 +16,8 @@ struct MapObject {
     float height = 0.0f;
     bool hasWidth = false;  // a templated object may leave its size to the template
     bool hasHeight = false;
-    bool hasPolygon = false; // "polygon" with at least one point
+    // Not a polygon, polyline, ellipse, point or text: only rectangles collide.
+    bool rectangle = true;
 };
 
 // Collision shapes of one tile of a tile set ("tiles" entry).
@@ -37,6 +38,7 @@ struct TileSetFile {
 };
 
 struct Layer {
+    std::string name;
     std::string type; // "tilelayer", "objectgroup", "group"; others are skipped
     int width = 0;
     int height = 0;
