@@ -257,24 +257,42 @@ TEST(MouseTest, CursorPixelsMapOntoTheCameraView)
     CameraView = CameraViewRecord{};
 }
 
-class IconTest : public MenuFixture {};
+int64_t iconNowNs = 0;
 
-TEST_F(IconTest, DriftsUntilItsLifetimeEnds)
+class IconTest : public MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        iconNowNs = 0;
+        Stopwatch::SetClock([] { return iconNowNs; });
+    }
+    void TearDown() override
+    {
+        Stopwatch::SetClock(nullptr);
+        MenuFixture::TearDown();
+    }
+};
+
+TEST_F(IconTest, DriftsForItsLifetimeThenStops)
 {
     Entity* icon = EntityManager::Get().CreateEntity("credits_text.png", false);
     icon->AddComponent(PhysicsManager::Get().CreateTransform(0.0f, 1.0f, "defaultTransformName"));
     auto* behavior = BehaviorSystem::Get().Create<BehaviorIcon>("Icon", false, Vector2D{0.0f, 0.3f}, 2000.0f);
     icon->AddComponent(behavior);
     const Transform& transform = *icon->Get<Transform>(TransformType);
-    for (int frame = 0; frame < 3; ++frame)
+    constexpr int64_t frameNs = 16'666'667;
+    int frames = 0;
+    for (; iconNowNs <= 2'000'000'000; iconNowNs += frameNs, ++frames)
         Step();
-    EXPECT_NEAR(transform._translation._y, 1.0f + 3 * 0.3f * 0.1667f, 1e-5f);
+    EXPECT_EQ(frames, 120); // two seconds at 60 turns a second
+    EXPECT_NEAR(transform._translation._y, 1.0f + frames * 0.3f * 0.1667f, 1e-3f);
     EXPECT_TRUE(behavior->stopwatch.IsRunning());
 
-    behavior->_lifetime = -1.0f; // its time is up
-    Step();
     const float stoppedAt = transform._translation._y;
-    Step();
+    iconNowNs = 2'001'000'000; // just past the lifetime
+    for (int frame = 0; frame < 3; ++frame, iconNowNs += frameNs)
+        Step();
     EXPECT_EQ(transform._translation._y, stoppedAt);
     EXPECT_EQ(behavior->_drift, (Vector2D{0.0f, 0.0f}));
     EXPECT_FALSE(behavior->stopwatch.IsRunning());
