@@ -9,6 +9,7 @@
 namespace Tovel {
 
 class Entity;
+struct Contact;
 
 // Where the hero reappears after a death; (0, 0) means unset, and the hero
 // reader then keeps the hero's own position.
@@ -37,6 +38,11 @@ struct LevelProgress {
 };
 
 extern LevelProgress Progress;
+
+// The hero of a trigger or ground contact that concerns `owner`: the first of
+// the two entities whose name contains "Slime" (A first). Null unless both
+// entities are usable and one of them is `owner`.
+Entity* HeroInContact(const Contact* contact, const Entity* owner);
 
 // Reads a moving-platform file (a bare name such as "Moving_Platform_LR.json")
 // into a new live platform, records it with RecordMovingPlatform and returns

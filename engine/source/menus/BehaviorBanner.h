@@ -26,10 +26,11 @@ public:
     void Place(Vector2D position);
     void FollowCamera(EventData data);
 
-    Entity* Border() const { return border; }
-    Entity* BannerChild() const { return banner; }
-    Entity* Text() const { return text; }
-    Entity* Sparkle() const { return sparkle; }
+    // The children, looked up by name: any of them may already be gone.
+    Entity* Border() const;
+    Entity* BannerChild() const;
+    Entity* Text() const;
+    Entity* Sparkle() const;
 
     Vector2D _margin; // border width in the border image's pixels
     float _sparkleInset = 0.6f;
@@ -39,10 +40,12 @@ private:
     void OnMove(EventData data);
     Transform* OwnerTransform();
 
-    Entity* banner = nullptr;
-    Entity* border = nullptr;
-    Entity* sparkle = nullptr;
-    Entity* text = nullptr;
+    // Names rather than pointers: the entity manager may destroy a child
+    // before its banner.
+    std::string banner;
+    std::string border;
+    std::string sparkle;
+    std::string text;
     bool archetypeChildren;
 
 public:

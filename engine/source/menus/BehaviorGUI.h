@@ -15,6 +15,8 @@ public:
     // A fresh registered GUI behaviour named BehaviorGUI<n>, base (0, 0).
     Component* Clone() const override;
     void Update(EventData) override {}
+    // A new owner means a new transform to follow with.
+    void SetOwner(Entity* entity) override;
 
     // onCameraViewMoved: translation <- camera position + _basePosition.
     void FollowCamera(EventData data);
@@ -22,7 +24,7 @@ public:
     Vector2D _basePosition;
 
 private:
-    // The owner's transform, looked up on first use (components live as long as their entity).
+    // The owner's transform, looked up on first use; it lives as long as the owner.
     Transform* ownerTransform_ = nullptr;
     static inline int cloneCount_ = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "behaviors/BehaviorSystem.h"
+#include "entities/Vector2D.h"
 
 namespace Tovel {
 

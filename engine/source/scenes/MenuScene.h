@@ -18,10 +18,8 @@ public:
 private:
     void BuildSlime();
     void BuildTitle();
-    void ReleaseTitle();
 
-    Sprite* title = nullptr;
-    Entity* titleEntity = nullptr; // not filed by name, so the scene unload misses it
+    Sprite* title = nullptr; // owned by its entity, which the scene unload destroys
 };
 
 } // namespace Tovel

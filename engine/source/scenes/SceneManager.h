@@ -19,6 +19,13 @@ public:
     void Update(EventData data) override;
     void Shutdown(EventData data) override;
 
+    // Init's two halves: the game's four scenes into their slots, then the
+    // first scene loaded and the change listener added. Tests fill the
+    // slots with scenes of their own and call Start.
+    void InstallGameScenes();
+    void Install(int index, std::unique_ptr<Scene> scene);
+    void Start();
+
     int Current() const { return current; }
     int Previous() const { return previous; }
     int Requested() const { return requested; }
@@ -32,6 +39,7 @@ private:
     int previous = -1;
     int current = SceneIndex::Intro;
     int requested = SceneIndex::Intro;
+    bool linked = false; // Init gave the graphics and input systems the scene index
 };
 
 } // namespace Tovel
