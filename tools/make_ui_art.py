@@ -166,35 +166,42 @@ def corner_glint(size=64):
     return tint
 
 
-def label_image(text, scale, font_units):
-    size = (round(scale[0] * PIXELS_PER_UNIT), round(scale[1] * PIXELS_PER_UNIT))
+def label_font(texts, scale, font_units):
+    """One size for a set of labels: the given one, or smaller if the longest
+    label would crowd the rounded ends."""
     face = font(BOLD, font_units * PIXELS_PER_UNIT)
-    # Long labels shrink to keep clear of the rounded ends.
-    room = size[0] * 0.74
-    width = ImageDraw.Draw(Image.new("L", (1, 1))).textlength(text, font=face)
-    if width > room:
-        face = font(BOLD, face.size * room / width)
-    # Cap height centred, not the full ascent, so labels sit in the middle.
+    probe = ImageDraw.Draw(Image.new("L", (1, 1)))
+    room = scale[0] * PIXELS_PER_UNIT * 0.74
+    widest = max(probe.textlength(text, font=face) for text in texts)
+    return face if widest <= room else font(BOLD, face.size * room / widest)
+
+
+def label_image(text, scale, face):
+    size = (round(scale[0] * PIXELS_PER_UNIT), round(scale[1] * PIXELS_PER_UNIT))
+    # Slightly below the middle: the cap height, not the full ascent, is centred.
     return text_layer(size, [(text, face, 0.53, 0.5, "mm")])
 
 
 # ---------------------------------------------------------------- text boxes
 
-def text_haze(alpha, spread):
-    """A soft dark ellipse behind a text box; an ellipse stays an ellipse when a
-    box of any shape stretches it."""
+def text_haze(alpha, reach):
+    """A soft dark glow behind a text box, fading to nothing before the edges;
+    it is radial in the box's own proportions, so any box shape suits it."""
     size = (256, 128)
-    image = Image.new("RGBA", size, rgba(NIGHT, 0))
-    ImageDraw.Draw(image).ellipse((size[0] * (0.5 - spread), size[1] * (0.5 - spread),
-                                   size[0] * (0.5 + spread), size[1] * (0.5 + spread)), fill=rgba(NIGHT, alpha))
-    return image.filter(ImageFilter.GaussianBlur(size[1] * 0.12))
+    image = Image.new("RGBA", size)
+    for y in range(size[1]):
+        for x in range(size[0]):
+            r2 = (((x + 0.5) / size[0] - 0.5) ** 2 + ((y + 0.5) / size[1] - 0.5) ** 2) / (reach / 2) ** 2
+            image.putpixel((x, y), rgba(NIGHT, alpha * max(0.0, 1.0 - r2) ** 2))
+    return image
 
 
-def text_box_image(lines, scale, align="mm"):
+def group_title(text, scale):
+    """A volume group's name, left-aligned towards its row of buttons; a thin
+    dark outline keeps it clear of the particles drifting behind."""
     size = (round(scale[0] * PIXELS_PER_UNIT), round(scale[1] * PIXELS_PER_UNIT))
-    x = 0.5 if align == "mm" else 0.02
-    return text_layer(size, [(text, font(face, units * PIXELS_PER_UNIT), y, x, align)
-                             for text, face, units, y in lines])
+    face = font(BOLD, 0.06 * PIXELS_PER_UNIT)
+    return text_layer(size, [(text, face, 0.53, 0.02, "lm")], outline=max(2, round(face.size * 0.06)))
 
 
 def read_bindings():
@@ -253,18 +260,33 @@ def key_cap(draw, x, y, text, face, height, scale):
     return width
 
 
+def framed_panel(size):
+    """A gold-rimmed dusk panel filling a box of size pixels, drawn large; text
+    boxes that need a backing of their own carry it in their text image."""
+    big = (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE)
+    unit = PIXELS_PER_UNIT * SUPERSAMPLE
+    rim = unit * 0.012
+    box = (rim * 2, rim * 2, big[0] - rim * 2, big[1] - rim * 2)
+    radius = min(unit * 0.06, big[1] * 0.3)
+    image = soft_shadow(big, box, radius, SHADOW, 170, rim * 1.6)
+    image.paste(vertical_gradient(big, BORDER, mix(BORDER, SHADOW, 0.3)), (0, 0), rounded_mask(big, box, radius))
+    inner = (box[0] + rim, box[1] + rim, box[2] - rim, box[3] - rim)
+    image.paste(vertical_gradient(big, BANNER_LIGHT, BANNER_DARK), (0, 0), rounded_mask(big, inner, radius - rim))
+    return image
+
+
+def question_panel(text, scale):
+    size = (round(scale[0] * PIXELS_PER_UNIT), round(scale[1] * PIXELS_PER_UNIT))
+    panel = downsample(framed_panel(size), size)
+    return Image.alpha_composite(panel, text_layer(size, [(text, font(BOLD, 0.1 * PIXELS_PER_UNIT), 0.53, 0.5, "mm")]))
+
+
 def controls_panel(scale):
     """The controls page: a framed panel listing what each key does."""
     size = (round(scale[0] * PIXELS_PER_UNIT), round(scale[1] * PIXELS_PER_UNIT))
     big = (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE)
     unit = PIXELS_PER_UNIT * SUPERSAMPLE
-    rim = unit * 0.012
-    box = (rim * 2, rim * 2, big[0] - rim * 2, big[1] - rim * 2)
-    radius = unit * 0.06
-    image = soft_shadow(big, box, radius, SHADOW, 170, unit * 0.02)
-    image.paste(vertical_gradient(big, BORDER, mix(BORDER, SHADOW, 0.3)), (0, 0), rounded_mask(big, box, radius))
-    inner = (box[0] + rim, box[1] + rim, box[2] - rim, box[3] - rim)
-    image.paste(vertical_gradient(big, BANNER_LIGHT, BANNER_DARK), (0, 0), rounded_mask(big, inner, radius - rim))
+    image = framed_panel(size)
     draw = ImageDraw.Draw(image)
     title = font(BOLD, unit * 0.075)
     head = font(BOLD, unit * 0.048)
@@ -504,7 +526,7 @@ VOLUME_LEVELS = [("Mute", "onStudioSysVCAVolumeMute", "UI/Text/mute.png", "Mute"
                  ("Med", "onStudioSysVCAVolumeMed", "UI/Text/medium.png", "Medium"),
                  ("Hi", "onStudioSysVCAVolumeHi", "UI/Text/high.png", "High")]
 
-# (image, text, button scale) of every button label.
+# (image, text) of the labels of the large buttons.
 LABELS = [("UI/Text/play.png", "Play"), ("UI/Text/options.png", "Options"), ("UI/Text/quit.png", "Quit"),
           ("UI/Text/fullscreen.png", "Fullscreen"), ("UI/Text/controls.png", "Controls"),
           ("UI/Text/credits.png", "Credits"), ("UI/Text/back.png", "Back"), ("UI/Text/resume.png", "Resume"),
@@ -514,7 +536,7 @@ BAR_Y = -0.8
 VOLUME_ROW_Y = [-0.27, -0.42, -0.57]
 VOLUME_TITLE = (0.5, 0.11)
 CONTROLS_PANEL = (2.5, 1.18)
-ARE_YOU_SURE = (1.3, 0.2)
+ARE_YOU_SURE = (1.0, 0.22)
 CREDITS_TEXT_SCALE = (1.3, 6.5)
 CREDITS_SPEED = 0.12  # world units per second at 60 frames per second
 
@@ -616,17 +638,17 @@ def main():
     for state in BUTTON_STATES:
         save(button_border(state), "UI/Buttons/" + state + "_border.png")
         save(button_banner(state), "UI/Buttons/" + state + "_banner.png")
-    save(text_haze(110, 0.5), "UI/Buttons/text_border.png")
-    save(text_haze(90, 0.36), "UI/Buttons/text_banner.png")
+    save(text_haze(70, 1.0), "UI/Buttons/text_border.png")
+    save(text_haze(60, 0.7), "UI/Buttons/text_banner.png")
     save(corner_glint(), "UI/Buttons/transparent_sparkle.png")
     save(Image.new("RGBA", (4, 4), rgba(TEXT, 0)), "UI/Text/blank.png")
-    for image, text in LABELS:
-        save(label_image(text, BIG_BUTTON, 0.085), image)
-    for _, _, image, text in VOLUME_LEVELS:
-        save(label_image(text, SMALL_BUTTON, 0.05), image)
+    for labels, scale, units in [(LABELS, BIG_BUTTON, 0.085), ([l[2:] for l in VOLUME_LEVELS], SMALL_BUTTON, 0.05)]:
+        face = label_font([text for _, text in labels], scale, units)
+        for image, text in labels:
+            save(label_image(text, scale, face), image)
     for _, _, image, text in VOLUME_GROUPS:
-        save(text_box_image([(text, BOLD, 0.06, 0.53)], VOLUME_TITLE, align="lm"), image)
-    save(text_box_image([("Are you sure?", BOLD, 0.1, 0.52)], ARE_YOU_SURE), "UI/Text/are_you_sure.png")
+        save(group_title(text, VOLUME_TITLE), image)
+    save(question_panel("Are you sure?", ARE_YOU_SURE), "UI/Text/are_you_sure.png")
     save(controls_panel(CONTROLS_PANEL), "UI/Text/controls_panel.png")
     save(pause_background(), "UI/pause_background.png")
     save(credits_background(), "UI/credits_background.png")

@@ -47,6 +47,7 @@ SHOTS = [
     ("pause", "pause", "level", "ButtonResume"),
     ("options_in_level", "options", "level", None),
     ("credits_scene", "menu_credits", "credits", "ButtonMMCredits"),
+    ("confirm_in_credits", "confirm", "credits", "ButtonNo"),
 ]
 
 
