@@ -595,8 +595,11 @@ def widgets():
         button("ButtonBackControls", 0, BAR_Y, "UI/Text/back.png", "onMenuChange", PREVIOUS_PAGE),
         # The page shown when a credits roll ends: back to the main menu.
         button("ButtonMMCredits", bar[3], BAR_Y, "UI/Text/main_menu.png", "onTrySceneChange", MENU_SCENE),
-        # Credits page.
-        button("ButtonBackCredits", bar[3], BAR_Y, "UI/Text/back.png", "onMenuChange", PREVIOUS_PAGE),
+        # Credits page. The credits-end event goes first, while the page is
+        # still the credits page: with its data it also brings back the pause
+        # music in the level, which going back alone does not.
+        button("ButtonBackCredits", bar[3], BAR_Y, "UI/Text/back.png", "onParticleSReset", None,
+               "onMenuChange", PREVIOUS_PAGE),
         icon("IconCreditsBG", "UI/credits_background.png", 0, 0, (4.0, 2.0), CREDITS_BG_DEPTH),
         icon("IconCreditsText", "Logos/Credits.png", 0, round(credits_start, 4), CREDITS_TEXT_SCALE,
              CREDITS_TEXT_DEPTH, credits_drift, credits_time),
