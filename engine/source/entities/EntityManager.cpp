@@ -94,13 +94,6 @@ void EntityManager::DestroyLive(Select select)
     }
 }
 
-EntityManager::~EntityManager()
-{
-    // Not the maps' own destructors: a component going may still look
-    // entities up by name, which must find a map in one piece.
-    DestroyLive([](const Entity&) { return true; });
-}
-
 void EntityManager::Update(EventData)
 {
     DestroyLive([](const Entity& entity) { return entity.destroyMark; });
