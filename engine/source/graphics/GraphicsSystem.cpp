@@ -283,8 +283,21 @@ void GraphicsSystem::RenderFrame(float dt)
     // Runs of quads that share a texture become one instanced draw; anything
     // else ends the run first, so the order on screen stays the set's order.
     const Matrix4& viewProjection = ViewProjection();
+    const std::vector<IDrawable*>& list = DrawList();
+    const size_t count = list.size();
+    // Drawables lie scattered over the heap; fetching ahead hides the misses.
+    constexpr size_t objectAhead = 16;
+    constexpr size_t dataAhead = 8;
     QuadInstance quad;
-    for (IDrawable* drawable : drawables) {
+    walking_ = true;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + objectAhead < count)
+            __builtin_prefetch(list[i + objectAhead]);
+        if (i + dataAhead < count && list[i + dataAhead])
+            list[i + dataAhead]->Prefetch();
+        IDrawable* drawable = list[i];
+        if (!drawable)
+            continue;
         drawable->Prepare();
         if (drawable->AsQuad(viewProjection, quad)) {
             quads_.Add(quad);
@@ -293,8 +306,26 @@ void GraphicsSystem::RenderFrame(float dt)
         quads_.Flush();
         drawable->Draw();
     }
+    walking_ = false;
     quads_.Flush();
     DrawDebugLines();
+}
+
+const std::vector<IDrawable*>& GraphicsSystem::DrawList()
+{
+    if (drawListStale_) {
+        drawList_.assign(drawables.begin(), drawables.end());
+        drawListStale_ = false;
+    }
+    return drawList_;
+}
+
+// The walk in progress must not reach a drawable that has gone.
+void GraphicsSystem::Forget(IDrawable* drawable)
+{
+    drawListStale_ = true;
+    if (walking_)
+        std::replace(drawList_.begin(), drawList_.end(), drawable, static_cast<IDrawable*>(nullptr));
 }
 
 void GraphicsSystem::Shutdown(EventData)
@@ -314,6 +345,8 @@ void GraphicsSystem::Shutdown(EventData)
     }
     textures.clear();
     drawables.clear();
+    drawList_.clear();
+    drawListStale_ = true;
     framebufferSize_ = {0, 0};
     Director& director = Director::Get();
     RemoveStartListeners(this);
@@ -323,7 +356,10 @@ void GraphicsSystem::Shutdown(EventData)
 
 IDrawable* GraphicsSystem::AddDrawable(IDrawable* drawable)
 {
-    return drawables.insert(drawable).second ? drawable : nullptr;
+    if (!drawables.insert(drawable).second)
+        return nullptr;
+    drawListStale_ = true; // drawn from the next frame on
+    return drawable;
 }
 
 IDrawable* GraphicsSystem::RemoveDrawable(IDrawable* drawable)
@@ -334,6 +370,7 @@ IDrawable* GraphicsSystem::RemoveDrawable(IDrawable* drawable)
     if (found == drawables.end() || *found != drawable)
         return nullptr;
     drawables.erase(found);
+    Forget(drawable);
     return drawable;
 }
 
@@ -342,8 +379,10 @@ void GraphicsSystem::DropDrawable(IDrawable* drawable)
     if (RemoveDrawable(drawable))
         return;
     auto found = std::find(drawables.begin(), drawables.end(), drawable);
-    if (found != drawables.end())
+    if (found != drawables.end()) {
         drawables.erase(found);
+        Forget(drawable);
+    }
 }
 
 void GraphicsSystem::AddSkeleton(IAnimated* skeleton)

@@ -55,6 +55,8 @@ public:
     // since it was added, so the set never keeps a pointer to a dead object.
     void DropDrawable(IDrawable* drawable);
     const std::set<IDrawable*, DrawOrder>& Drawables() const { return drawables; }
+    // Instanced draws that merged quads have taken so far.
+    size_t QuadDraws() const { return quads_.Draws(); }
 
     // Skeletons are advanced in creation order before anything is drawn.
     void AddSkeleton(IAnimated* skeleton);
@@ -98,6 +100,14 @@ public:
 
 private:
     std::set<IDrawable*, DrawOrder> drawables;
+    // The set's order as a flat list, rebuilt after the set changes: the
+    // frame walks it and can look ahead. Entries removed during the walk
+    // become null.
+    std::vector<IDrawable*> drawList_;
+    bool drawListStale_ = true;
+    bool walking_ = false;
+    const std::vector<IDrawable*>& DrawList();
+    void Forget(IDrawable* drawable);
     std::vector<IAnimated*> skeletons;
     // Every reference handed out, kept until the process ends.
     std::vector<std::unique_ptr<TextureRef>> textureRefs;

@@ -24,6 +24,9 @@ public:
     // true; the frame then merges it with its neighbours instead of calling
     // Draw. Everything else returns false and draws itself.
     virtual bool AsQuad(const Matrix4& /*viewProjection*/, QuadInstance& /*quad*/) { return false; }
+    // Asks the cache for the memory the next AsQuad or Draw will read; the
+    // frame calls it a few drawables ahead. Only a hint: it reads nothing.
+    virtual void Prefetch() const {}
 
     float depth;
 };

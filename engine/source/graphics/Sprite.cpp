@@ -36,21 +36,41 @@ void Sprite::SetImage(const std::string& path)
     textureRef = GraphicsSystem::Get().CreateTextureRef(path, {0.0f, 0.0f}, 0);
 }
 
+void Sprite::SetOwner(Entity* entity)
+{
+    Component::SetOwner(entity);
+    transform_ = nullptr;
+}
+
 bool Sprite::FollowOwner()
 {
     if (!_owner)
         return true;
     if (_owner->archetype)
         return false;
-    if (!_owner->destroyMark)
-        if (auto* transform = _owner->Get<Transform>(TransformType))
-            model = transform->GetModelMatrix();
+    if (_owner->destroyMark)
+        return true;
+    if (!transform_)
+        transform_ = _owner->Get<Transform>(TransformType);
+    if (transform_)
+        model = transform_->GetModelMatrix();
     return true;
 }
 
 const Texture* Sprite::Image() const
 {
     return textureRef ? textureRef->texture : nullptr;
+}
+
+void Sprite::Prefetch() const
+{
+    __builtin_prefetch(_owner);
+    __builtin_prefetch(textureRef);
+    if (transform_) {
+        const char* place = reinterpret_cast<const char*>(transform_);
+        for (size_t offset = 0; offset < sizeof(Transform); offset += 64)
+            __builtin_prefetch(place + offset);
+    }
 }
 
 bool Sprite::AsQuad(const Matrix4& viewProjection, QuadInstance& quad)

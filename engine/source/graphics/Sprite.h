@@ -18,8 +18,10 @@ public:
     ~Sprite() override;
 
     Component* Clone() const override;
+    void SetOwner(Entity* entity) override;
     void Draw() override;
     bool AsQuad(const Matrix4& viewProjection, QuadInstance& quad) override;
+    void Prefetch() const override;
 
     void SetImage(const std::string& path);
     TextureRef* GetTextureRef() const { return textureRef; }
@@ -36,6 +38,9 @@ private:
 
     TextureRef* textureRef = nullptr;
     Matrix4 model;
+    // The owner's transform, found once: an entity's components only ever go
+    // all together, so it lives as long as the sprite is owned.
+    Transform* transform_ = nullptr;
 };
 
 // Constructs a sprite (in the draw set) for the entity factory and the scenes.
