@@ -10,6 +10,7 @@
 #include "entities/EntityManager.h"
 #include "entities/Transform.h"
 #include "graphics/CameraView.h"
+#include "graphics/GraphicsSystem.h"
 #include "graphics/SkeletonDrawable.h"
 #include "particles/ParticleSystem.h"
 #include "physics/BoxCol.h"
@@ -19,6 +20,7 @@
 #include "physics/RigidBody.h"
 
 #include "TestSupport.h"
+#include "graphics/GraphicsTestSupport.h"
 
 #include <cstdint>
 #include <string>
@@ -30,12 +32,18 @@ namespace Tovel::Testing {
 // runs them: the queued events of the last turn, then the behaviours,
 // collision, physics, particles and the entity manager. Entities belong to
 // the entity manager and go with the unload at the end of each case. Time of
-// every stopwatch is the stage clock, moved by hand.
-class LevelStage : public DirectorTest {
+// every stopwatch is the stage clock, moved by hand. On a GraphicsTest base the
+// stage has the game window, for cases that look at images.
+template <class Base>
+class LevelStageOn : public Base {
 protected:
     void SetUp() override
     {
-        DirectorTest::SetUp();
+        Base::SetUp();
+        // Without a window the texture cache would keep the effects' images
+        // as never-uploaded textures for the rest of the run.
+        if (!GraphicsSystem::Get().Window())
+            ParticleSystem::Get().SetTextureSource([](const char*) { return &StandInTexture; });
         now = 0;
         Stopwatch::SetClock(&StageClock);
         Listen();
@@ -55,9 +63,11 @@ protected:
     {
         Director::Get().Send(onSceneUnload);
         Turn(); // erases the registry's pending removals and reclaims stopped effects
+        EXPECT_TRUE(GraphicsSystem::Get().Drawables().empty()) << "the unload left something drawn";
         SetMovingPlatformReader(nullptr);
+        ParticleSystem::Get().SetTextureSource(nullptr);
         Stopwatch::SetClock(nullptr);
-        DirectorTest::TearDown();
+        Base::TearDown();
     }
 
     void Turn()
@@ -76,10 +86,10 @@ protected:
     void RecordGameEvents()
     {
         Director& director = Director::Get();
-        director.AddListener(onStudioSysPlay, this, &LevelStage::OnPlay, "test");
-        director.AddListener(onStudioSysStop, this, &LevelStage::OnStop, "test");
-        director.AddListener(onPlayerIgnoreInput, this, &LevelStage::OnIgnore, "test");
-        director.AddListener(onPlayerResumeInput, this, &LevelStage::OnResume, "test");
+        director.AddListener(onStudioSysPlay, this, &LevelStageOn::OnPlay, "test");
+        director.AddListener(onStudioSysStop, this, &LevelStageOn::OnStop, "test");
+        director.AddListener(onPlayerIgnoreInput, this, &LevelStageOn::OnIgnore, "test");
+        director.AddListener(onPlayerResumeInput, this, &LevelStageOn::OnResume, "test");
     }
 
     // The hero as the hero reader makes it: transform, body, player circle,
@@ -210,7 +220,11 @@ private:
 
     static int64_t StageClock() { return now; }
     static inline int64_t now = 0;
+    static inline Texture StandInTexture{0, "", 8, 8};
     int goopCount = 0;
 };
+
+using LevelStage = LevelStageOn<DirectorTest>;
+using DrawnLevelStage = LevelStageOn<GraphicsTest>;
 
 } // namespace Tovel::Testing
