@@ -135,12 +135,32 @@ TEST_F(CollectableCounterTest, GoingTakesTheDisplayAlong)
     EXPECT_TRUE(GraphicsSystem::Get().Drawables().empty());
 }
 
+TEST_F(CollectableCounterTest, CloneHasADisplayOfItsOwnAndLeavesTheOriginalsAlone)
+{
+    CameraWithCounter();
+    const int live = EntityManager::Get().Count();
+    const size_t drawn = GraphicsSystem::Get().Drawables().size();
+    {
+        std::unique_ptr<Component> copy(counter->Clone());
+        EXPECT_EQ(copy->_name, "Camera");
+        EXPECT_FALSE(BehaviorSystem::Get().Entries().contains("Camera"));
+        EXPECT_EQ(GraphicsSystem::Get().Drawables().size(), drawn + 101);
+    }
+    EXPECT_EQ(GraphicsSystem::Get().Drawables().size(), drawn);
+    EXPECT_EQ(EntityManager::Get().Count(), live + 101); // refused registrations still count
+    EXPECT_NE(EntityManager::Get().Find("CollectableIcon0"), nullptr);
+    Director::Get().Send(onCollected);
+    EXPECT_TRUE(IsGold(0));
+}
+
 TEST_F(CollectableCounterTest, SceneUnloadTakesTheDisplayAlongInAnyOrder)
 {
+    const int before = EntityManager::Get().Count();
     CameraWithCounter();
     Spawn("Checkpoint0", {}); // sorts between "Camera" and the display
     Unload();
-    EXPECT_EQ(EntityManager::Get().Count(), 0);
+    EXPECT_EQ(EntityManager::Get().Count(), before);
+    EXPECT_TRUE(EntityManager::Get().Live().empty());
     EXPECT_TRUE(GraphicsSystem::Get().Drawables().empty());
 }
 

@@ -241,7 +241,9 @@ TEST_F(RockTest, TwoRocksPushedAndLeftEachGoQuiet)
         EXPECT_EQ(Body(rock)._velocity, (Vector2D{}));
         EXPECT_NEAR(Position(rock)._y - 0.5f, 0.0f, 0.03f);
     }
+    // The hero stands where it let go, on the floor beside the rock.
     EXPECT_LT(Position(hero)._x, Position(left)._x + 1.0f);
+    EXPECT_NEAR(Feet(hero), 0.0f, 0.005f);
 }
 
 } // namespace
