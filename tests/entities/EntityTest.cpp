@@ -128,6 +128,8 @@ TEST_F(EntityManagerTest, UpdateDestroysEveryMarkedEntityInOnePass)
     EXPECT_EQ(manager->Find("c"), nullptr);
     EXPECT_NE(manager->Find("d"), nullptr);
     EXPECT_EQ(manager->Count(), 2);
+    manager.reset(); // the rest go with the manager, while `destroyed` still exists
+    EXPECT_EQ(destroyed, 4);
 }
 
 TEST_F(EntityManagerTest, UnloadKeepsMarkedAndOverfullEntities)

@@ -16,6 +16,11 @@ EntityManager::EntityManager() : BaseSystem("Entity Manager")
     Director::Get().AddListener(onSceneUnload, this, &EntityManager::Unload, "Tovel::EntityManager::EntityManager");
 }
 
+EntityManager::~EntityManager()
+{
+    DestroyLive([](const Entity&) { return true; });
+}
+
 Entity* EntityManager::CreateEntity(const std::string& name, bool archetype)
 {
     auto* entity = new Entity(name);
@@ -83,17 +88,10 @@ void EntityManager::DestroyLive(Select select)
         live_.erase(it);
         entity->DestroyComponents();
         --count_;
-        // A component's destructor may destroy other entities by name (the
-        // leaf counter takes its icons along), so find the next one afresh.
+        // Those destructors may destroy other entities (a narration zone takes
+        // the subtitle along), so no iterator is kept across them.
         it = live_.upper_bound(name);
     }
-}
-
-EntityManager::~EntityManager()
-{
-    // Not the maps' own destructors: a component going may still look
-    // entities up by name, which must find a map in one piece.
-    DestroyLive([](const Entity&) { return true; });
 }
 
 void EntityManager::Update(EventData)
