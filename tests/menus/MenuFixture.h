@@ -29,8 +29,6 @@ protected:
     {
         EntityManager& entities = EntityManager::Get();
         entities.Unload(nullptr);
-        entities.Update(nullptr); // the children banners only marked
-        entities.Unload(nullptr);
         BehaviorSystem::Get().ClearRegistry(nullptr);
         CameraView = CameraViewRecord{};
     }

@@ -231,9 +231,7 @@ TEST_F(BannerTest, ChildrenGoWithTheBanner)
     Entity* widget = EntityManager::Get().CreateEntity("Box", false);
     widget->AddComponent(new BehaviorBanner("banner", "Transform", false, {1, 1}, {1, 1}, {0, 0}));
     EXPECT_EQ(EntityManager::Get().Live().size(), 5u);
-    // A scene unload takes everything in one walk; the children follow at the next update.
-    EntityManager::Get().Unload(nullptr);
-    EntityManager::Get().Update(nullptr);
+    EntityManager::Get().DestroyEntity("Box");
     EXPECT_TRUE(EntityManager::Get().Live().empty());
 }
 
