@@ -132,7 +132,7 @@ def button_geometry(scale):
 def button_border(state):
     border, glow, _, _ = BUTTON_STATES[state]
     size = (BUTTON_IMAGE[0] * SUPERSAMPLE, BUTTON_IMAGE[1] * SUPERSAMPLE)
-    box, radius, rim = button_geometry(SUPERSAMPLE)
+    box, radius, _ = button_geometry(SUPERSAMPLE)
     image = soft_shadow(size, box, radius, SHADOW, 150, size[1] * 0.03)
     if glow:
         image = Image.alpha_composite(image, soft_shadow(size, box, radius, border, glow, size[1] * 0.035))
@@ -476,7 +476,7 @@ def title_logo():
     top = size[1] * 0.58 - (probe.textbbox((0, 0), word, font=face, anchor="mm")[3]
                             - probe.textbbox((0, 0), word, font=face, anchor="mm")[1]) / 2
     body = slime(112)
-    image.alpha_composite(body, (int(i_centre - body.width / 2), int(top - body.height * 0.86)))
+    image.alpha_composite(body, (int(i_centre - body.width / 2), int(top - body.height * 0.8)))
     return image
 
 
