@@ -92,13 +92,13 @@ public:
         Director& director = Director::Get();
         switch (step) {
         case Step::LeaveIntro:
-            director.Send(onSceneChange, const_cast<int*>(&SceneIndex::Menu));
+            director.Send(onSceneChange, ConstData(&SceneIndex::Menu));
             step = Step::Play;
             break;
         case Step::Play:
             if (scene != SceneIndex::Menu)
                 return;
-            director.Send(onTrySceneChange, const_cast<int*>(&SceneIndex::Level));
+            director.Send(onTrySceneChange, ConstData(&SceneIndex::Level));
             director.Send(onConfirmative);
             step = Step::Pause;
             break;
@@ -113,7 +113,7 @@ public:
                 std::fprintf(stderr, "scene_rounds: the pause page did not open\n");
                 failed = true;
             }
-            director.Send(onTrySceneChange, const_cast<int*>(&SceneIndex::Menu));
+            director.Send(onTrySceneChange, ConstData(&SceneIndex::Menu));
             director.Send(onConfirmative);
             step = Step::Record;
             break;
@@ -124,7 +124,7 @@ public:
             step = samples.size() < Rounds ? Step::Play : Step::Quit;
             break;
         case Step::Quit:
-            director.Send(onSceneChange, const_cast<int*>(&SceneIndex::Quit));
+            director.Send(onSceneChange, ConstData(&SceneIndex::Quit));
             step = Step::Done;
             break;
         case Step::Done:
