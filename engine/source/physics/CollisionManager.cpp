@@ -256,6 +256,9 @@ bool CollisionManager::Collides(const Collider* a, const Collider* b)
     const Entity* ownerB = b->GetOwner();
     if (!ownerA || !ownerB || ownerA->archetype || ownerB->archetype)
         return false;
+    // A marked entity is deleted before the contact's event is delivered.
+    if (ownerA->destroyMark || ownerB->destroyMark)
+        return false;
     // A shape that was never linked to a translation has no place to test.
     if (!a->_parentPos || !b->_parentPos)
         return false;
