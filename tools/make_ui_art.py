@@ -118,7 +118,7 @@ BUTTON_STATES = {
     "normal": (BORDER, 0, BANNER_LIGHT, BANNER),
     "hover": (HOVER, 150, (0x64, 0x4C, 0x76), BANNER_LIGHT),
     "clicked": (CLICKED, 110, BANNER_DARK, BANNER),
-    "disabled": (DISABLED, 0, (0x4A, 0x43, 0x52), (0x3A, 0x34, 0x42)),
+    "disabled": (DISABLED, 0, (0x3A, 0x35, 0x40), (0x2A, 0x26, 0x30)),
 }
 
 
