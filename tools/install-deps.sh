@@ -10,7 +10,7 @@ packages=(
   libfreeimage-dev rapidjson-dev zlib1g-dev
   libopenal-dev libopenal1 libsndfile1-dev
   xvfb xauth x11-utils xdotool
-  python3 python3-pil librsvg2-bin espeak-ng sox libsox-fmt-all fonts-dejavu fonts-dejavu-core
+  python3 python3-pil librsvg2-bin festival festvox-us-slt-hts sox libsox-fmt-all fonts-dejavu fonts-dejavu-core
   imagemagick
   tiled
 )

@@ -101,11 +101,6 @@ BehaviorButton::Pair ReadData(ArchetypeFile& data)
     return values;
 }
 
-std::string ImagePath(const std::string& image)
-{
-    return image.empty() ? std::string() : ResolveAssetPath(image.c_str());
-}
-
 } // namespace
 
 Entity* ReadButton(const std::string& file)
@@ -117,7 +112,8 @@ Entity* ReadButton(const std::string& file)
     const std::string name = data.String("_name");
     const Vector2D position = data.Pair("_x", "_y", {});
     const Vector2D scale = data.Pair("_scale_x", "_scale_y", {1.0f, 1.0f});
-    const std::string text = ImagePath(data.Image("_text"));
+    // An asset name: the banner resolves it itself.
+    const std::string text = data.Image("_text");
     const BehaviorButton::Pair events = ReadEvents(data);
     const BehaviorButton::Pair values = ReadData(data);
     const std::string clickSound = data.String("_clicked_sfx", "Menu_SelectOptions");
@@ -127,7 +123,7 @@ Entity* ReadButton(const std::string& file)
     if (!button)
         return nullptr;
     if (auto* sprite = button->Get<Sprite>(DrawableType); sprite && !text.empty())
-        sprite->SetImage(text);
+        sprite->SetImage(ResolveAssetPath(text.c_str()));
     const std::optional<VolumeGroup> group = VolumeGroupOf(name);
     auto* clicks = button->Get<BehaviorButton>(BehaviorType);
     if (clicks) {
@@ -160,7 +156,7 @@ Entity* ReadTextBox(const std::string& file)
     const std::string name = data.String("_name");
     const Vector2D position = data.Pair("_x", "_y", {});
     const Vector2D scale = data.Pair("_scale_x", "_scale_y", {1.0f, 1.0f});
-    const std::string text = ImagePath(data.Image("_text"));
+    const std::string text = data.Image("_text");
     Entity* box = SpawnArchetype(factory, "TextBox", name);
     if (!box)
         return nullptr;
