@@ -10,13 +10,14 @@ import os
 import re
 
 from art_common import ROOT as ART_ROOT, SUPERSAMPLE, save, smooth_rect
-from make_graphics_art import slime
 from make_particle_art import GOLD, STUDIO, leaf, sparkle
+from make_skeletons import slime_portrait
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 REPO = os.path.normpath(os.path.join(ART_ROOT, "..", ".."))
 UI_JSON = os.path.join(REPO, "Assets", "Data", "JSON", "UI")
 EVENT_TABLE = os.path.join(REPO, "engine", "source", "core", "EventId.cpp")
+HERO = os.path.join(ART_ROOT, "Characters", "Slime_Animation")
 INPUT_CODE = os.path.join(REPO, "engine", "source", "input", "InputManager.cpp")
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
@@ -221,15 +222,16 @@ def read_bindings():
 # Actions the controls page names, in the order the player needs them.
 PLAY_ACTIONS = [("WalkLeft", "Walk left"), ("WalkRight", "Walk right"), ("Jump", "Jump"),
                 ("Duck", "Duck"), ("Pause", "Pause and resume")]
-# Window and sound keys: (description, keys, source fragments that must be in
-# the input code for the line to be true).
+# Window and sound keys: (description, keys, a pattern the input code must
+# match for the line to be true).
+MUTE = r"onStudioSysToggleMute[^;]*\"{}\""
 OTHER_KEYS = [
-    ("Fullscreen on and off", ["F11"], ["case GLFW_KEY_F11: Run(links.toggleFullscreen)"]),
-    ("Windowed", ["F5"], ["case GLFW_KEY_F5: Run(links.setWindowed)"]),
-    ("Mute music", ["Ctrl", "M"], ["case GLFW_KEY_M: director.Queue(onStudioSysToggleMute, GroupName(\"Music\"))"]),
-    ("Mute sound effects", ["Ctrl", "X"], ["case GLFW_KEY_X: director.Queue(onStudioSysToggleMute, GroupName(\"Sound FX\"))"]),
-    ("Mute narration", ["Ctrl", "N"], ["case GLFW_KEY_N: director.Queue(onStudioSysToggleMute, GroupName(\"Narrator\"))"]),
-    ("Mute everything", ["Ctrl", "B"], ["case GLFW_KEY_B:"]),
+    ("Fullscreen on and off", ["F11"], r"case GLFW_KEY_F11:[^;]*toggleFullscreen"),
+    ("Windowed", ["F5"], r"case GLFW_KEY_F5:[^;]*setWindowed\b"),
+    ("Mute music", ["Ctrl", "M"], r"case GLFW_KEY_M:[^;]*" + MUTE.format("Music")),
+    ("Mute sound effects", ["Ctrl", "X"], r"case GLFW_KEY_X:[^;]*" + MUTE.format("Sound FX")),
+    ("Mute narration", ["Ctrl", "N"], r"case GLFW_KEY_N:[^;]*" + MUTE.format("Narrator")),
+    ("Mute everything", ["Ctrl", "B"], r"case GLFW_KEY_B:\s*(?:[^;]*onStudioSysToggleMute[^;]*;\s*){3}"),
 ]
 KEY_NAMES = {"Escape": "Esc"}
 
@@ -242,10 +244,9 @@ def controls_lines():
             raise SystemExit("the controls page names " + action + ", which no key is bound to")
         play.append((description, [[KEY_NAMES.get(k, k)] for k in keys[action]]))
     other = []
-    for description, chord, fragments in OTHER_KEYS:
-        for fragment in fragments:
-            if fragment not in code:
-                raise SystemExit("the input code no longer has: " + fragment)
+    for description, chord, pattern in OTHER_KEYS:
+        if not re.search(pattern, code):
+            raise SystemExit("the controls page says '" + description + "', which the input code no longer does")
         other.append((description, [chord]))
     return play, other
 
@@ -365,6 +366,26 @@ def credits_background():
 
 # ---------------------------------------------------------------- logos
 
+def atlas_regions(folder, atlas_name):
+    """The images of an atlas in the newer layout (name, then its bounds)."""
+    with open(os.path.join(folder, atlas_name)) as source:
+        lines = [line.strip() for line in source if line.strip()]
+    page = Image.open(os.path.join(folder, lines[0])).convert("RGBA")
+    regions = {}
+    for name, bounds in zip(lines, lines[1:]):
+        if bounds.startswith("bounds:"):
+            x, y, w, h = (int(v) for v in bounds[len("bounds:"):].split(","))
+            regions[name] = page.crop((x, y, x + w, y + h))
+    return regions
+
+
+def slime(size):
+    """The hero as the game draws it: its skeleton's images in the setup pose."""
+    with open(os.path.join(HERO, "skeleton.json")) as source:
+        attachments = json.load(source)["skins"][0]["attachments"]
+    return slime_portrait(atlas_regions(HERO, "skeleton.atlas"), attachments, size)
+
+
 def reed_emblem(height):
     """Cattail reeds and a glowing light among them: the studio's mark."""
     size = (int(height * 0.9), height)
@@ -419,7 +440,7 @@ def team_logo():
                  width=int(r * 0.02))
     image = downsample(image, size)
     body = slime(int(r / SUPERSAMPLE * 1.1))
-    image.alpha_composite(body, (int(size[0] / 2 - body.width / 2), int(size[1] * 0.4 - body.height * 0.55)))
+    image.alpha_composite(body, (int(size[0] / 2 - body.width / 2), int(size[1] * 0.4 - body.height * 0.48)))
     mark = leaf(int(r / SUPERSAMPLE * 0.55), rgba(GOLD), (0x8A, 0x5A, 0x12, 255), (0xE0, 0xA8, 0x30, 255))
     image.alpha_composite(mark, (int(size[0] / 2 + r / SUPERSAMPLE * 0.15), int(size[1] * 0.4 - r / SUPERSAMPLE * 0.95)))
     words = text_layer(size, [("THE MIREWICK TEAM", font(BOLD, 64), 0.67, 0.5, "mm"),
