@@ -34,7 +34,6 @@ CLICKED = (0xFF, 0xB8, 0x4D)
 DISABLED = (0x6E, 0x64, 0x78)
 NIGHT = (0x26, 0x1A, 0x33)
 SHADOW = (0x14, 0x0C, 0x1C)
-CREDITS_SKY = (0xDE, 0xFF, 0xFF)
 SLIME_BODY = (0xB3, 0xFF, 0xFF)
 SLIME_SHADE = (0x5F, 0xD6, 0xD6)
 CRYSTAL_LOW = (0x80, 0x80, 0xCC)
@@ -338,12 +337,14 @@ def pause_background():
 
 
 def credits_background():
-    """The light sky of the credits with faint crystals in the lower corners."""
+    """Behind the credits text on the credits page: the crystal cave where the
+    roll begins, dark, so the light outlined text reads as it does in the level."""
     size = (1024, 512)
-    image = vertical_gradient(size, (0xF2, 0xFF, 0xFF), mix(CREDITS_SKY, (0xB8, 0xE4, 0xF0), 0.6))
+    image = vertical_gradient(size, NIGHT, BANNER)
     big = (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE)
+    glow = Image.new("RGBA", big, rgba(CRYSTAL_HIGH, 0))
     crystals = Image.new("RGBA", big, rgba(CRYSTAL_LOW, 0))
-    draw = ImageDraw.Draw(crystals)
+    glow_draw, draw = ImageDraw.Draw(glow), ImageDraw.Draw(crystals)
     # (x of the foot, height, width, lean) in fractions of the image
     for foot, height, width, lean in [(0.04, 0.42, 0.05, -0.02), (0.09, 0.28, 0.04, 0.03), (0.13, 0.18, 0.03, 0.05),
                                       (0.87, 0.2, 0.035, -0.05), (0.92, 0.36, 0.05, 0.01), (0.97, 0.26, 0.04, 0.03)]:
@@ -351,16 +352,20 @@ def credits_background():
         left, right = big[0] * (foot - width / 2), big[0] * (foot + width / 2)
         tip = (big[0] * (foot + lean), big[1] * (1.02 - height))
         shoulder = big[1] * (1.02 - height * 0.78)
-        colour = mix(CRYSTAL_LOW, CRYSTAL_HIGH, height * 1.5)
-        draw.polygon([(left, base_y), (left + big[0] * lean * 0.6, shoulder), tip,
-                      (right + big[0] * lean * 0.6, shoulder), (right, base_y)], fill=rgba(colour, 70))
+        colour = mix(CRYSTAL_LOW, CRYSTAL_HIGH, height * 1.8)
+        outline = [(left, base_y), (left + big[0] * lean * 0.6, shoulder), tip,
+                   (right + big[0] * lean * 0.6, shoulder), (right, base_y)]
+        glow_draw.polygon(outline, fill=rgba(colour, 120))
+        draw.polygon(outline, fill=rgba(mix(colour, NIGHT, 0.25)))
+        # The lit facet.
         draw.polygon([(big[0] * foot, base_y), tip, (right + big[0] * lean * 0.6, shoulder), (right, base_y)],
-                     fill=rgba(mix(colour, (255, 255, 255), 0.4), 60))
+                     fill=rgba(mix(colour, (255, 255, 255), 0.25)))
+    image = Image.alpha_composite(image, downsample(glow.filter(ImageFilter.GaussianBlur(big[1] * 0.05)), size))
     image = Image.alpha_composite(image, downsample(crystals, size))
-    # A soft light from the top centre.
-    light = Image.new("RGBA", size, (255, 255, 255, 0))
-    ImageDraw.Draw(light).ellipse((size[0] * 0.2, -size[1] * 0.5, size[0] * 0.8, size[1] * 0.45),
-                                  fill=(255, 255, 255, 120))
+    # A faint light from above the text.
+    light = Image.new("RGBA", size, rgba(CRYSTAL_HIGH, 0))
+    ImageDraw.Draw(light).ellipse((size[0] * 0.25, -size[1] * 0.5, size[0] * 0.75, size[1] * 0.35),
+                                  fill=rgba(CRYSTAL_LOW, 60))
     return Image.alpha_composite(image, light.filter(ImageFilter.GaussianBlur(size[1] * 0.12)))
 
 
