@@ -45,9 +45,9 @@ PIXELS_PER_UNIT = 720
 
 # Every button shares the state images, so every button has this aspect.
 BUTTON_ASPECT = 11 / 4
-BIG_BUTTON = (0.55, 0.2)
-SMALL_BUTTON = (0.3025, 0.11)
-BUTTON_IMAGE = (528, 192)
+BIG_BUTTON = (0.55, round(0.55 / BUTTON_ASPECT, 4))
+SMALL_BUTTON = (0.3025, round(0.3025 / BUTTON_ASPECT, 4))
+BUTTON_IMAGE = (528, round(528 / BUTTON_ASPECT))
 
 # Depths: the title sprite is at 0.012 and the banner parts between 0.01 and
 # 0.003, so backdrops sit just behind the buttons and in front of the title.
@@ -372,15 +372,29 @@ def credits_background():
 # ---------------------------------------------------------------- logos
 
 def atlas_regions(folder, atlas_name):
-    """The images of an atlas in the newer layout (name, then its bounds)."""
+    """The images of a one-page atlas in the newer layout: a name line, then
+    its "key:value" lines."""
     with open(os.path.join(folder, atlas_name)) as source:
         lines = [line.strip() for line in source if line.strip()]
     page = Image.open(os.path.join(folder, lines[0])).convert("RGBA")
-    regions = {}
-    for name, bounds in zip(lines, lines[1:]):
-        if bounds.startswith("bounds:"):
-            x, y, w, h = (int(v) for v in bounds[len("bounds:"):].split(","))
-            regions[name] = page.crop((x, y, x + w, y + h))
+    regions, name, fields = {}, None, {}
+
+    def close():
+        if name is None:
+            return
+        if fields.get("rotate", "false") not in ("false", "0"):
+            raise SystemExit(atlas_name + ": region " + name + " is stored turned, which this script does not read")
+        x, y, w, h = (int(v) for v in fields["bounds"].split(","))
+        regions[name] = page.crop((x, y, x + w, y + h))
+
+    for line in lines[1:]:
+        if ":" in line:
+            key, value = line.split(":", 1)
+            fields[key.strip()] = value.strip()
+        else:
+            close()
+            name, fields = line, {}
+    close()
     return regions
 
 
@@ -540,7 +554,7 @@ def icon(file_name, image, x, y, scale, depth, drift=(0, 0), lifetime=0):
 
 
 # Menu pages and scene codes of the menu system and scene manager.
-MAIN_PAGE, OPTIONS_PAGE, CONTROLS_PAGE, CREDITS_PAGE, PREVIOUS_PAGE = 0, 1, 4, 6, 8
+OPTIONS_PAGE, CONTROLS_PAGE, CREDITS_PAGE, PREVIOUS_PAGE = 1, 4, 6, 8
 MENU_SCENE, LEVEL_SCENE, QUIT = 5, 11, -2
 KEY_F11 = 300
 # Volume groups: the studio system's VCA selector and the row of the volume
