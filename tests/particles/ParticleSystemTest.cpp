@@ -29,8 +29,9 @@ struct ProbeUpdater : ParticleUpdater {
     {
         ++calls;
         accelerationsClear = true;
-        for (uint32_t i = 0; i < block.capacity; ++i)
+        for (uint32_t i = 0; i < block.aliveCount; ++i)
             accelerationsClear = accelerationsClear && block.acceleration[i].x == 0.0f;
+        // Dead slots too, so that a particle woken there later brings it along.
         for (uint32_t i = 0; i < block.capacity; ++i)
             block.acceleration[i] = {1, 1, 1, 1};
         if (stop)
@@ -133,7 +134,7 @@ TEST_F(ParticleTest, AFrameEmitsThenClearsAccelerationsThenUpdates)
     system.AddComponent(component);
     RunFrames(system, 2);
     EXPECT_EQ(first->calls, 2);
-    EXPECT_TRUE(first->accelerationsClear);   // cleared over the whole capacity each frame
+    EXPECT_TRUE(first->accelerationsClear);   // the living range, new particles included, each frame
     EXPECT_FALSE(second->accelerationsClear); // sees what the first one wrote
     EXPECT_EQ(component->Particles().aliveCount, 6u);
 }

@@ -5,9 +5,14 @@
 #include "particles/MenuUpdaters.h"
 #include "particles/MotionUpdaters.h"
 #include "particles/ParticleComponent.h"
+#include "particles/ParticleSteps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <thread>
 
 namespace Tovel {
@@ -115,6 +120,55 @@ TEST_F(UpdaterTest, RainIntegratesAccelerationThenVelocityThenPosition)
     EXPECT_FLOAT_EQ(block.position[2].y, -100.0f * h * h * h);
     EXPECT_FLOAT_EQ(block.position[2].w, 1.0f + 2.0f * h); // all four components move
     EXPECT_EQ(block.position[4].x, 0.0f);                 // dead slots are left alone
+}
+
+// The step as it was first written: a clear (from rest only), then one pass
+// per array.
+void ReferenceEuler(std::vector<Float4>& a, std::vector<Float4>& v, std::vector<Float4>& p, Float4 g, bool fromRest)
+{
+    const Float4 gh{g.x * h, g.y * h, g.z * h, g.w * h};
+    if (fromRest)
+        std::fill(a.begin(), a.end(), Float4{});
+    for (Float4& x : a)
+        x = {x.x + gh.x, x.y + gh.y, x.z + gh.z, x.w + gh.w};
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = {v[i].x + a[i].x * h, v[i].y + a[i].y * h, v[i].z + a[i].z * h, v[i].w + a[i].w * h};
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = {p[i].x + v[i].x * h, p[i].y + v[i].y * h, p[i].z + v[i].z * h, p[i].w + v[i].w * h};
+}
+
+TEST_F(UpdaterTest, OnePassEulerStepMatchesTheThreePassStepBitForBit)
+{
+    struct Case {
+        const char* name;
+        ParticleSteps::AccelerationStart start;
+        Float4 g;
+    } cases[] = {
+        {"accumulated", ParticleSteps::AccelerationStart::Accumulated, {-35.0f, -100.0f, 0.0f, 0.0f}},
+        {"from rest", ParticleSteps::AccelerationStart::FromRest, {-35.0f, -100.0f, 0.0f, 0.0f}},
+        {"from rest, negative zero", ParticleSteps::AccelerationStart::FromRest, {-0.0f, 3.0e7f, -1e-30f, -0.0f}},
+    };
+    constexpr uint32_t n = 1001;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+    auto draw = [&] { return Float4{value(random), value(random) * 1e-6f, -0.0f, value(random) * 1e6f}; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleData data(n + 3);
+        std::vector<Float4> a(n), v(n), p(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            data.Wake(i);
+            data.acceleration[i] = a[i] = draw();
+            data.velocity[i] = v[i] = draw();
+            data.position[i] = p[i] = draw();
+        }
+        ParticleSteps::EulerStep(data, c.g, c.start);
+        ReferenceEuler(a, v, p, c.g, c.start == ParticleSteps::AccelerationStart::FromRest);
+        EXPECT_EQ(std::memcmp(data.acceleration, a.data(), n * sizeof(Float4)), 0);
+        EXPECT_EQ(std::memcmp(data.velocity, v.data(), n * sizeof(Float4)), 0);
+        EXPECT_EQ(std::memcmp(data.position, p.data(), n * sizeof(Float4)), 0);
+        EXPECT_EQ(data.position[n].x, 0.0f); // dead slots are left alone
+    }
 }
 
 TEST_F(UpdaterTest, DiscoSpiralsAwayFromTheStoredCentreAndStretches)
