@@ -11,9 +11,7 @@
 #include "particles/ShapeGenerators.h"
 #include "particles/TimeGenerators.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace Tovel {
@@ -314,14 +312,13 @@ TEST_F(ParticleTest, FireworksStartABurstOncePerIntervalNearTheirCentre)
 {
     ParticleSystem system;
     system.SetTextureSource([](const char*) { return nullptr; });
-    Stopwatch clock;
-    clock.Start();
-    ParticleSystem::FireworksUpdater fireworks(system, clock, 0.05f, Float2{100.0f, 50.0f});
+    system.SetClock(&Testing::ManualClock::Now);
+    ParticleSystem::FireworksUpdater fireworks(system, Testing::ManualClock::Started(), 0.05f, Float2{100.0f, 50.0f});
     ParticleData none(1);
     fireworks.Update(none);
     EXPECT_TRUE(system.Components().empty()); // the interval has not passed
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    Testing::ManualClock::Advance(60);
     // The first draw places the burst in y, the second in x.
     const float a = ParticleSystem::Uniform01();
     const float b = ParticleSystem::Uniform01();

@@ -8,12 +8,10 @@
 #include "particles/ParticleSteps.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
-#include <thread>
 
 namespace Tovel {
 namespace {
@@ -22,16 +20,16 @@ using Testing::EntityAt;
 using PS = ParticleSystem;
 constexpr float h = PS::Step;
 
+using Testing::ManualClock;
+
 Stopwatch Started()
 {
-    Stopwatch clock;
-    clock.Start();
-    return clock;
+    return ManualClock::Started();
 }
 
 void Sleep(int ms)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ManualClock::Advance(ms);
 }
 
 // A block of n living particles at rest, opaque white, unit size, long-lived.
@@ -355,7 +353,7 @@ TEST_F(UpdaterTest, RaveSparklesFadeWhileTheirClockRuns)
 
 TEST_F(UpdaterTest, MenuSparklesSinkSwayAndPulseTogether)
 {
-    PS::MenuSparkleUpdater sparkle(8, 1.5f, true);
+    PS::MenuSparkleUpdater sparkle(8, 1.5f, true, &ManualClock::Now);
     for (uint32_t i = 0; i < 4; ++i) {
         block.acceleration[i] = {};
         block.color[i].w = 0.985f;
@@ -378,7 +376,7 @@ TEST_F(UpdaterTest, MenuSwayTurnsRoundOnceAPeriodIsOver)
     ParticleData one(2);
     Fill(one, 1);
     one.velocity[0] = {0.3f, 0, 0, 0};
-    PS::MenuSparkleUpdater sparkle(2, 1.5f, true);
+    PS::MenuSparkleUpdater sparkle(2, 1.5f, true, &ManualClock::Now);
     Sleep(2010); // every period lies between 1 and 2 s
     one.acceleration[0] = {};
     sparkle.Update(one);
@@ -396,7 +394,7 @@ TEST_F(UpdaterTest, MenuLeavesFallAtTheMeasuredFrameTime)
     frames.Update(nullptr);
     const auto d = static_cast<float>(frames.FrameTime());
     ASSERT_GT(d, 0.0f);
-    PS::MenuLeavesUpdater leaves(8, 1.5f, frames);
+    PS::MenuLeavesUpdater leaves(8, 1.5f, frames, &ManualClock::Now);
     for (uint32_t i = 0; i < 4; ++i)
         block.acceleration[i] = {};
     leaves.Update(block);

@@ -16,7 +16,7 @@ void Stopwatch::Start()
 {
     if (running_)
         return;
-    start_ = NowNs();
+    start_ = clock_();
     running_ = true;
     Director::Get().Queue(onTimerStart);
 }
@@ -25,7 +25,7 @@ void Stopwatch::Stop()
 {
     if (!running_)
         return;
-    stop_ = NowNs();
+    stop_ = clock_();
     running_ = false;
     Director::Get().Queue(onTimerStop);
 }
@@ -39,7 +39,7 @@ void Stopwatch::Reset()
 
 float Stopwatch::ElapsedMs() const
 {
-    const int64_t end = running_ ? NowNs() : stop_;
+    const int64_t end = running_ ? clock_() : stop_;
     return static_cast<float>((end - start_) / 1000000);
 }
 
