@@ -27,10 +27,6 @@ Stopwatch Started()
     return ManualClock::Started();
 }
 
-void Sleep(int ms)
-{
-    ManualClock::Advance(ms);
-}
 
 // A block of n living particles at rest, opaque white, unit size, long-lived.
 class UpdaterTest : public Testing::ParticleTest {
@@ -286,7 +282,7 @@ TEST_F(UpdaterTest, MushroomGlowShrinksAndJittersForAsLongAsItsClockIsIdle)
 
     // Its limit is in milliseconds: a running clock ends it at once.
     PS::MushroomUpdater started(&component, 0.5f, Started());
-    Sleep(2);
+    ManualClock::Advance(2);
     started.Update(component.Particles());
     EXPECT_FALSE(component.IsActive());
 }
@@ -303,7 +299,7 @@ TEST_F(UpdaterTest, CollectPushesAwayFromTheTargetAndEndsAfterItsDuration)
     EXPECT_FLOAT_EQ(burst.velocity[0].z, -0.5f);
     EXPECT_FLOAT_EQ(burst.scale[1].x, 0.94f);
     EXPECT_FLOAT_EQ(burst.scale[1].y, 0.94f);
-    Sleep(60);
+    ManualClock::Advance(60);
     collect.Update(burst);
     EXPECT_FALSE(component.IsActive());
     EXPECT_EQ(burst.capacity, 0u);
@@ -336,7 +332,7 @@ TEST_F(UpdaterTest, RespawnSinksFadesAndEndsAfterOneSecond)
     respawn.Update(component.Particles());
     EXPECT_FLOAT_EQ(component.Particles().position[0].y, -0.1f);
     EXPECT_FLOAT_EQ(component.Particles().color[1].w, 0.9f);
-    Sleep(1050);
+    ManualClock::Advance(1050);
     respawn.Update(component.Particles());
     EXPECT_FALSE(component.IsActive());
 }
@@ -377,7 +373,7 @@ TEST_F(UpdaterTest, MenuSwayTurnsRoundOnceAPeriodIsOver)
     Fill(one, 1);
     one.velocity[0] = {0.3f, 0, 0, 0};
     PS::MenuSparkleUpdater sparkle(2, 1.5f, true, &ManualClock::Now);
-    Sleep(2010); // every period lies between 1 and 2 s
+    ManualClock::Advance(2010); // every period lies between 1 and 2 s
     one.acceleration[0] = {};
     sparkle.Update(one);
     EXPECT_FLOAT_EQ(one.acceleration[0].x, 1.5f * h); // the sway of the call's start
@@ -411,7 +407,7 @@ TEST_F(UpdaterTest, EffectDeadlineStopsOnceAndOnlyAfterTheLimit)
     EffectDeadline deadline{&component, Started(), 20.0f};
     EXPECT_FALSE(deadline.Reached());
     EXPECT_TRUE(component.IsActive());
-    Sleep(30);
+    ManualClock::Advance(30);
     EXPECT_TRUE(deadline.Reached());
     EXPECT_FALSE(component.IsActive());
 }
