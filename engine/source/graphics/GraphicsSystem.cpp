@@ -128,6 +128,8 @@ void GraphicsSystem::OpenWindow()
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
+    // Draw order alone decides what covers what: no depth buffer to keep.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
     if (!mode)
@@ -165,8 +167,6 @@ void GraphicsSystem::LoadGl()
 
 void GraphicsSystem::SetDrawState()
 {
-    // No draw tests depth: order comes from the draw set, so the frame never
-    // clears a depth buffer.
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
