@@ -83,11 +83,13 @@ void BoxBoxContact(Contact& contact, const BoxCol& a, const BoxCol& b)
     const Bounds B = WorldBounds(b);
     const Axis vertical = PickAxis(std::fabs(B.top - A.bottom), std::fabs(A.top - B.bottom));
     const Axis horizontal = PickAxis(std::fabs(B.right - A.left), std::fabs(A.right - B.left));
-    // Horizontally centred boxes tie on that axis and have no horizontal depth:
+    // The smaller depth picks the axis, so a box touching another exactly at
+    // its side gets the sideways normal with penetration 0. Only horizontally
+    // centred boxes tie on that axis and have no sideways direction at all:
     // they are separated vertically, or a box dropped straight onto one of its
     // own width would get no normal and fall through.
     const bool horizontalAxis =
-        vertical.depth == 0.0f || (vertical.depth > horizontal.depth && horizontal.depth != 0.0f);
+        vertical.depth == 0.0f || (vertical.depth > horizontal.depth && horizontal.sign != 0.0f);
     if (horizontalAxis) {
         contact.normal = {horizontal.sign, 0.0f};
         contact.penetration = horizontal.depth;
