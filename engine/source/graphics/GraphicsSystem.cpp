@@ -92,13 +92,16 @@ GraphicsSystem& GraphicsSystem::Get()
     return system;
 }
 
+const ListenerEntry<GraphicsSystem> GraphicsSystem::appearanceListeners_[] = {
+    {onBackgroundChanged, &GraphicsSystem::OnBackgroundChanged},
+    {onCursorSet, &GraphicsSystem::OnCursorSet},
+};
+
 GraphicsSystem::GraphicsSystem() : BaseSystem("Graphics System")
 {
     constexpr const char* registrant = "Tovel::GraphicsSystem::GraphicsSystem";
     RegisterLifecycle(this, registrant);
-    Director& director = Director::Get();
-    director.AddListener(onBackgroundChanged, this, &GraphicsSystem::OnBackgroundChanged, registrant);
-    director.AddListener(onCursorSet, this, &GraphicsSystem::OnCursorSet, registrant);
+    Director::Get().AddListeners(this, appearanceListeners_, registrant);
 }
 
 void GraphicsSystem::Fail(const char* what, const std::string& detail)
@@ -348,10 +351,8 @@ void GraphicsSystem::Shutdown(EventData)
     drawList_.clear();
     drawListStale_ = true;
     framebufferSize_ = {0, 0};
-    Director& director = Director::Get();
     RemoveStartListeners(this);
-    director.RemoveListener(onBackgroundChanged, this, &GraphicsSystem::OnBackgroundChanged);
-    director.RemoveListener(onCursorSet, this, &GraphicsSystem::OnCursorSet);
+    Director::Get().RemoveListeners(this, appearanceListeners_);
 }
 
 IDrawable* GraphicsSystem::AddDrawable(IDrawable* drawable)

@@ -147,6 +147,11 @@ CollisionManager& CollisionManager::Get()
     return system;
 }
 
+const ListenerEntry<CollisionManager> CollisionManager::transformListeners_[] = {
+    {onRotate, &CollisionManager::RotateOffset},
+    {onScale, &CollisionManager::ResizeToScale},
+};
+
 CollisionManager::CollisionManager() : BaseSystem("Collision Manager")
 {
     RegisterLifecycle(this, "Tovel::CollisionManager::CollisionManager");
@@ -161,17 +166,14 @@ void CollisionManager::Init(EventData)
 {
     constexpr std::string_view registrant = "Tovel::CollisionManager::Init";
     Director& director = Director::Get();
-    director.AddListener(onRotate, this, &CollisionManager::RotateOffset, registrant);
-    director.AddListener(onScale, this, &CollisionManager::ResizeToScale, registrant);
+    director.AddListeners(this, transformListeners_, registrant);
     director.AddListener(onSceneUnload, this, &CollisionManager::Unload, registrant);
 }
 
 void CollisionManager::Shutdown(EventData)
 {
     RemoveStartListeners(this);
-    Director& director = Director::Get();
-    director.RemoveListener(onRotate, this, &CollisionManager::RotateOffset);
-    director.RemoveListener(onScale, this, &CollisionManager::ResizeToScale);
+    Director::Get().RemoveListeners(this, transformListeners_);
     contacts_.clear();
     previousContacts_.clear();
     spareContacts_.clear();

@@ -86,6 +86,9 @@ public:
     size_t HeldContacts() const { return LiveContacts() + spareContacts_.size(); }
 
 private:
+    // Listened to from Init to Shutdown; the unload listener stays longer.
+    static const ListenerEntry<CollisionManager> transformListeners_[];
+
     void PlayerPasses(Collider* player);
     void ButtonPass();
     // Makes and computes the contact of a pair that collides.
