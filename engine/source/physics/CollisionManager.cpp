@@ -393,17 +393,24 @@ void CollisionManager::PlayerPasses(Collider* player)
     for (Collider* object : objects_)
         object->_onGround = false;
     player->_landed = false;
-
     // Index walks throughout: a response sends onMove at once, and its
     // listeners may add or remove colliders.
-    auto withinReach = [player](const Collider* collider) {
-        return collider->_parentPos && player->_parentPos &&
-               std::fabs(collider->_parentPos->_x - player->_parentPos->_x) <= CullingDistance;
-    };
+    ObjectPass(player);
+    GroundPass(player);
+    TriggerPass(player);
+}
 
+bool CollisionManager::WithinReach(const Collider* collider, const Collider* player)
+{
+    return collider->_parentPos && player->_parentPos &&
+           std::fabs(collider->_parentPos->_x - player->_parentPos->_x) <= CullingDistance;
+}
+
+void CollisionManager::ObjectPass(Collider* player)
+{
     for (size_t i = 0; i < objects_.size(); ++i) {
         Collider* a = objects_[i];
-        if (!withinReach(a))
+        if (!WithinReach(a, player))
             continue;
         a->_landed = false;
         if (Collides(a, player)) {
@@ -423,7 +430,10 @@ void CollisionManager::PlayerPasses(Collider* player)
             Resolve(*contact);
         }
     }
+}
 
+void CollisionManager::GroundPass(Collider* player)
+{
     player->_onGround = false;
     for (size_t i = 0; i < stationary_.size(); ++i) {
         Collider* ground = stationary_[i];
@@ -437,9 +447,12 @@ void CollisionManager::PlayerPasses(Collider* player)
         // Only ground boxes of movable objects meet the ground; body boxes pass.
         for (size_t j = 0; j < objects_.size(); ++j) {
             Collider* object = objects_[j];
-            if (object->_category != ColliderCategory::Object || !withinReach(object) || !Collides(ground, object))
+            if (object->_category != ColliderCategory::Object || !WithinReach(object, player) ||
+                !Collides(ground, object))
                 continue;
             Contact* contact = Touch(ground, object);
+            // Tile colliders are told apart by "AABB" in their entity's name;
+            // only they push objects out.
             const Entity* groundEntity = ground->GetOwner();
             if (groundEntity && groundEntity->_name.find("AABB") != std::string::npos)
                 Resolve(*contact);
@@ -449,7 +462,10 @@ void CollisionManager::PlayerPasses(Collider* player)
             QueueEvents({ObjectonGround, onCollide}, contact);
         }
     }
+}
 
+void CollisionManager::TriggerPass(Collider* player)
+{
     for (size_t i = 0; i < triggers_.size(); ++i) {
         Collider* trigger = triggers_[i];
         if (!Collides(trigger, player))
