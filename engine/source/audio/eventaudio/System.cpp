@@ -137,10 +137,14 @@ Result System::LoadSounds(const std::string& folder, const EventDef& def, BankSt
             if (!file.Open(asset.path))
                 return std::filesystem::exists(asset.path) ? Result::ErrSoundFileBad : Result::ErrFileNotFound;
             asset.seconds = file.Seconds();
+            // Refused with or without a device, so a bank loads the same everywhere.
+            if (!sound.stream && !file.FitsWhole())
+                return Result::ErrSoundFileTooLong;
             if (sound.stream || !output_.IsOpen())
                 continue;
             std::vector<std::int16_t> pcm;
-            file.Read(pcm, file.Frames());
+            if (const Result decoded = file.ReadWhole(pcm); decoded != Result::Ok)
+                return decoded;
             asset.buffer = output_.CreateBuffer(pcm, file.Channels(), file.SampleRate());
             if (asset.buffer)
                 bank.buffers.push_back(asset.buffer);
