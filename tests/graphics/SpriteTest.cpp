@@ -1,10 +1,13 @@
 #include "entities/EntityManager.h"
 #include "entities/Transform.h"
 #include "graphics/GraphicsTestSupport.h"
+#include "graphics/InstanceBatch.h"
 #include "graphics/Matrix.h"
 #include "graphics/Sprite.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace Tovel::Testing {
 namespace {
@@ -83,6 +86,56 @@ TEST_F(SpriteTest, SmallerDepthDrawsOnTop)
         EXPECT_EQ(PixelAtWorld(0.1f, 0.0f), c.top) << c.redDepth << " vs " << c.blueDepth;
         EXPECT_EQ(PixelAtWorld(-0.4f, 0.0f), Red);
         EXPECT_EQ(PixelAtWorld(0.7f, 0.0f), Blue);
+    }
+}
+
+// Draws a window-filling quad of one image through its own instanced batch.
+struct ForeignDrawable : IDrawable {
+    ForeignDrawable(const Texture* image, float depth) : IDrawable(depth), image(image)
+    {
+        GraphicsSystem::Get().AddDrawable(this);
+    }
+    ~ForeignDrawable() override { GraphicsSystem::Get().DropDrawable(this); }
+    void Draw() override
+    {
+        const float matrix[16] = {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float white[4] = {1, 1, 1, 1};
+        DrawInstanceBatch({matrix, white, image, 1});
+    }
+    const Texture* image;
+};
+
+TEST_F(SpriteTest, RunsOfOneImageShareADrawInTheSetsOrder)
+{
+    // Back to front: a large red, then whatever the case puts in between,
+    // then a small red on top. Merging the two reds would hide the small one.
+    struct Case {
+        const char* name;
+        std::vector<std::string> imagesBetween;
+        bool foreignBetween;
+        size_t draws;
+    } cases[] = {
+        {"nothing between: one draw", {}, false, 1},
+        {"three reds: one draw", {redPath}, false, 1},
+        {"a blue sprite between", {bluePath}, false, 3},
+        {"another drawable between", {}, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entities.clear();
+        Place(redPath, 9.0f, {0.0f, 0.0f}, {1.0f, 1.0f});
+        for (const std::string& image : c.imagesBetween)
+            Place(image, 5.0f, {0.0f, 0.0f}, {1.0f, 1.0f});
+        std::optional<ForeignDrawable> foreign;
+        if (c.foreignBetween)
+            foreign.emplace(Graphics().GetTexture(bluePath), 5.0f);
+        Place(redPath, 1.0f, {0.0f, 0.0f}, {0.2f, 0.2f});
+        const size_t drawsBefore = Graphics().QuadDraws();
+        Render();
+        EXPECT_EQ(Graphics().QuadDraws() - drawsBefore, c.draws);
+        const bool blueBetween = c.foreignBetween || (!c.imagesBetween.empty() && c.imagesBetween[0] == bluePath);
+        EXPECT_EQ(PixelAtWorld(0.0f, 0.0f), Red);
+        EXPECT_EQ(PixelAtWorld(0.3f, 0.0f), blueBetween ? Blue : Red);
     }
 }
 

@@ -18,6 +18,15 @@ namespace Tovel {
 // value the sender owns, for onEngineUpdate the frame time's float bits.
 using EventData = void*;
 
+// Passes a value the receivers only read, such as a sound name or a scene
+// constant. The word is untyped, so constness is dropped here, once; a
+// receiver that wrote through it would be a fault.
+template <class Value>
+EventData ConstData(const Value* value)
+{
+    return const_cast<Value*>(value);
+}
+
 EventData PackFrameTime(float seconds);
 float UnpackFrameTime(EventData data);
 

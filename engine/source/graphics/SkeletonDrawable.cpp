@@ -68,10 +68,9 @@ public:
     void Draw(float depth)
     {
         if (!ranges.empty() && EnsureObjects()) {
-            const GLuint program = drawObjects.skeletonShader;
-            glUseProgram(program);
+            glUseProgram(drawObjects.skeletonShader);
             const Matrix4 mvp = WithClipDepth(ViewProjection(), depth);
-            if (SetMatrixUniform(program, "uMVP", mvp.data())) {
+            if (SetMatrixUniform(drawObjects.skeletonMVP, mvp.data())) {
                 glBindVertexArray(array_);
                 for (const DrawRange& range : ranges) {
                     BindTextureOrDefault(range.texture);
@@ -79,7 +78,6 @@ public:
                 }
                 glBindVertexArray(0);
             }
-            glUseProgram(0);
         }
         ranges.clear();
     }
@@ -170,7 +168,7 @@ SkeletonDrawable::~SkeletonDrawable()
     state_.reset(); // sends onAnimationDispose for every entry it still holds
     stateData_.reset();
     skeleton_.reset();
-    GraphicsSystem::Get().RemoveDrawable(this);
+    GraphicsSystem::Get().DropDrawable(this);
     GraphicsSystem::Get().RemoveSkeleton(this);
 }
 

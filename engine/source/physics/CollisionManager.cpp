@@ -137,11 +137,6 @@ Transform* TransformOf(Entity* entity)
     return entity ? entity->Get<Transform>(TransformType) : nullptr;
 }
 
-EventData SoundName(const char* name)
-{
-    return const_cast<char*>(name);
-}
-
 } // namespace
 
 CollisionManager& CollisionManager::Get()
@@ -256,6 +251,9 @@ bool CollisionManager::Collides(const Collider* a, const Collider* b)
     const Entity* ownerB = b->GetOwner();
     if (!ownerA || !ownerB || ownerA->archetype || ownerB->archetype)
         return false;
+    // A marked entity is deleted before the contact's event is delivered.
+    if (ownerA->destroyMark || ownerB->destroyMark)
+        return false;
     // A shape that was never linked to a translation has no place to test.
     if (!a->_parentPos || !b->_parentPos)
         return false;
@@ -369,8 +367,8 @@ void CollisionManager::Bounce(Collider* moved, Collider* other, RigidBody* body)
         vx = body->_velocity._x + std::cos(angle) * b;
     }
     body->_velocity = {vx, std::fabs(std::sin(angle) * b)};
-    Director::Get().Queue(onStudioSysPlay, SoundName("Others_MushroomBounce"));
-    Director::Get().Queue(onStudioSysPlay, SoundName("Player_Happy"));
+    Director::Get().Queue(onStudioSysPlay, ConstData("Others_MushroomBounce"));
+    Director::Get().Queue(onStudioSysPlay, ConstData("Player_Happy"));
     if (bounceEffects)
         bounceEffects(other->GetOwner());
 }
