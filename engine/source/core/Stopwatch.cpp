@@ -8,8 +8,8 @@ namespace Tovel {
 
 int64_t Stopwatch::NowNs()
 {
-    if (clock_)
-        return clock_();
+    if (testClock_)
+        return testClock_();
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
