@@ -20,6 +20,7 @@ enum class Result : int {
     ErrTruncated,          // the text did not fit the buffer given
     ErrOutput,             // the audio device failed
     ErrSoundFileTooLong,   // a sound to decode whole claims more frames than an effect may hold
+    ErrPathOutsideAssets,  // a bank names a sound file outside the asset folders
 };
 
 // Our own one-line description of a result, for trace lines.
