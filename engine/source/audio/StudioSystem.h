@@ -61,6 +61,12 @@ public:
 
     // The key an event or VCA path is known by ("event:/SFX/Player/Jump" -> "Player_Jump").
     static std::string ShortName(std::string_view path);
+    // The paths of a GUID list's "{guid} path" lines; other lines get one
+    // trace line each and are skipped.
+    static std::vector<std::string> ParseGuidList(std::string_view text);
+    // The banks-folder file of a listed "bank:/Name"; empty, after a trace
+    // line, when the name would reach outside that folder.
+    static std::string BankFileOf(std::string_view listName);
     // Reports a failed audio call as one MODERATE trace line; true for success.
     static bool ErrorCheck(EventAudio::Result result, std::string_view function, int line);
 

@@ -74,7 +74,7 @@ struct WindowImage {
     {
         const ImageFile file = ImageFile::Load(ResolveAssetPath(name));
         pixels = file.TopDownRgba();
-        image = {file.Width(), file.Height(), pixels.get()};
+        image = {static_cast<int>(file.Width()), static_cast<int>(file.Height()), pixels.get()};
     }
     explicit operator bool() const { return pixels != nullptr; }
 };

@@ -19,6 +19,8 @@ enum class Result : int {
     ErrParameterNotFound,  // the event has no parameter of that name or id
     ErrTruncated,          // the text did not fit the buffer given
     ErrOutput,             // the audio device failed
+    ErrSoundFileTooLong,   // a sound to decode whole claims more frames than an effect may hold
+    ErrPathOutsideAssets,  // a bank names a sound file outside the asset folders
 };
 
 // Our own one-line description of a result, for trace lines.

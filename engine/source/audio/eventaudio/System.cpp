@@ -1,6 +1,7 @@
 #include "audio/eventaudio/System.h"
 
 #include "audio/eventaudio/SoundFile.h"
+#include "levels/ContainedPath.h"
 #include "core/Trace.h"
 
 #include <algorithm>
@@ -126,21 +127,32 @@ Result System::Update()
     return Result::Ok;
 }
 
-Result System::LoadSounds(const std::string& folder, const EventDef& def, BankState& bank, EventModel& model)
+Result System::LoadSounds(const std::string& bankPath, const EventDef& def, BankState& bank, EventModel& model)
 {
+    // Sound paths come from the file: they may climb to a sibling folder
+    // ("../SFX/Jump.wav") but not out of the asset tree.
+    const std::string folder = FolderOf(bankPath);
+    const std::string root = ContainmentRoot(bankPath);
     for (const TrackDef& track : def.tracks) {
         std::vector<SoundAsset>& assets = model.sounds.emplace_back();
         for (const SoundDef& sound : track.choices) {
             SoundAsset& asset = assets.emplace_back();
-            asset.path = (std::filesystem::path(folder) / sound.file).string();
+            const std::optional<std::string> path = JoinInside(folder, sound.file, root);
+            if (!path)
+                return Result::ErrPathOutsideAssets;
+            asset.path = *path;
             SoundFile file;
             if (!file.Open(asset.path))
                 return std::filesystem::exists(asset.path) ? Result::ErrSoundFileBad : Result::ErrFileNotFound;
             asset.seconds = file.Seconds();
+            // Refused with or without a device, so a bank loads the same everywhere.
+            if (!sound.stream && !file.FitsWhole())
+                return Result::ErrSoundFileTooLong;
             if (sound.stream || !output_.IsOpen())
                 continue;
             std::vector<std::int16_t> pcm;
-            file.Read(pcm, file.Frames());
+            if (const Result decoded = file.ReadWhole(pcm); decoded != Result::Ok)
+                return decoded;
             asset.buffer = output_.CreateBuffer(pcm, file.Channels(), file.SampleRate());
             if (asset.buffer)
                 bank.buffers.push_back(asset.buffer);
@@ -166,10 +178,9 @@ Result System::LoadBankFile(const char* path, std::uint32_t, Bank* bank)
 
     BankState state;
     state.file = key;
-    const std::string folder = std::filesystem::path(path).parent_path().string();
     for (EventDef& def : data.events) {
         auto model = std::make_shared<EventModel>();
-        const Result loaded = LoadSounds(folder, def, state, *model);
+        const Result loaded = LoadSounds(path, def, state, *model);
         if (loaded != Result::Ok) {
             for (ALuint buffer : state.buffers)
                 output_.DeleteBuffer(buffer);

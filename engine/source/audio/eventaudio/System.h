@@ -71,7 +71,7 @@ private:
     DescriptionState* FindDescription(std::uint64_t id);
     Playback* FindInstance(std::uint64_t id);
 
-    Result LoadSounds(const std::string& folder, const EventDef& def, BankState& bank, EventModel& model);
+    Result LoadSounds(const std::string& bankPath, const EventDef& def, BankState& bank, EventModel& model);
     Result UnloadBank(std::uint64_t id);
     Result CreateInstance(std::uint64_t description, EventInstance* instance);
     std::map<std::string, MixLevels> CurrentLevels(Playback::Clock::time_point now) const;
