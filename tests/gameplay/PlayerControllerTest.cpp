@@ -343,6 +343,21 @@ TEST_F(PlayerControllerTest, ResumedInputSteersAgain)
     EXPECT_EQ(controller->flags, PlayerController::LeftHeld);
 }
 
+TEST_F(PlayerControllerTest, AHeroFrozenAtFullSpeedWalksAgainOnTheNextPress)
+{
+    Entity* hero = HeroOnFloor();
+    Press(WalkRight);
+    Turns(40);
+    Director::Get().Send(onPlayerIgnoreInput);
+    Release(WalkRight); // unheard while frozen
+    Turns(60);
+    Director::Get().Send(onPlayerResumeInput);
+    const float x = Position(hero)._x;
+    Press(WalkRight);
+    Turns(20);
+    EXPECT_GT(Position(hero)._x, x + 0.3f);
+}
+
 TEST_F(PlayerControllerTest, HundredthPickUpCompletesTheLevelWithTheEffects)
 {
     HeroOnFloor();

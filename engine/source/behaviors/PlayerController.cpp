@@ -234,6 +234,10 @@ void PlayerController::OnIgnoreInput(EventData)
 {
     input_ignored = true;
     flags = 0;
+    // The walk inputs are forgotten, and so is the speed of the last push:
+    // their releases go unheard, and a hero frozen at full speed could not
+    // walk again after a respawn until a key was pressed and let go twice.
+    last_speed = 0.0f;
 }
 
 void PlayerController::OnResumeInput(EventData)
