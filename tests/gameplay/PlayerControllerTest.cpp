@@ -419,6 +419,21 @@ TEST_F(PlayerControllerTest, FinishedStartWalkAndJumpLeadOn)
     EXPECT_TRUE(controller->midair_pending);
 }
 
+TEST_F(PlayerControllerTest, OtherSkeletonsFinishingLeaveTheHerosIdleAlone)
+{
+    HeroOnFloor();
+    const Skeletal::TrackEntry* idle = skeleton->GetState()->GetCurrent(0);
+    for (std::string name : {"idle_shroom", "bounce"})
+        Director::Get().Send(onAnimationComplete, &name);
+    EXPECT_EQ(skeleton->GetState()->GetCurrent(0), idle);
+    EXPECT_EQ(PlayerController::idle_count, 0u);
+    // Its own animations still lead back to the idle.
+    std::string land = "land";
+    Director::Get().Send(onAnimationComplete, &land);
+    EXPECT_NE(skeleton->GetState()->GetCurrent(0), idle);
+    EXPECT_EQ(Animation(), "idle1");
+}
+
 TEST_F(PlayerControllerTest, PauseFreezesTheHerosAnimation)
 {
     HeroOnFloor();

@@ -282,6 +282,10 @@ void PlayerController::OnAnimationComplete(EventData data)
     SkeletonDrawable* skeleton = Skeleton();
     if (input_ignored || !name || !skeleton)
         return;
+    // Every skeleton reports its completions by name alone: the mushrooms'
+    // idles would otherwise restart the hero's idle every few seconds.
+    if (!skeleton->Assets().data || !skeleton->Assets().data->FindAnimation(*name))
+        return;
 
     if (*name == "idle1") {
         if (idle_count++ == 4) {
