@@ -2,6 +2,10 @@
 
 #include "behaviors/BehaviorMovementAI.h"
 #include "factory/LevelReaders.h"
+#include "factory/WidgetReaders.h"
+#include "menus/BehaviorIcon.h"
+#include "menus/MenuSystem.h"
+#include "scenes/SceneManager.h"
 #include "graphics/Sprite.h"
 #include "menus/BehaviorButton.h"
 #include "physics/RigidBody.h"
@@ -196,6 +200,92 @@ TEST_F(EntityFactoryTest, EntitiesWhoseNameIsTakenAreKeptDrawnAndReleasedWithThe
     EXPECT_EQ(Factory().StrayCount(), 0u);
     EXPECT_EQ(entities.Count(), before);
     EXPECT_TRUE(GraphicsSystem::Get().Drawables().empty());
+}
+
+} // namespace
+} // namespace Tovel::Testing
+
+namespace Tovel::Testing {
+namespace {
+
+// A scene slot filler: only which scene is current matters here.
+struct EmptyScene : Scene {
+    using Scene::Scene;
+    void Init() override {}
+    void Unload() override {}
+};
+
+// The credits end and the icons depend on the current scene and menu page.
+class SceneDependentTest : public EntityFactoryTest {
+protected:
+    void SetUp() override
+    {
+        EntityFactoryTest::SetUp();
+        Director& director = Director::Get();
+        director.AddListener(onStudioSysPlay, &sounds, &SoundRequests::OnPlay, "test");
+        director.AddListener(onStudioSysStop, &sounds, &SoundRequests::OnStop, "test");
+    }
+    void TearDown() override
+    {
+        ShowPage(NoPage);
+        EnterScene(SceneIndex::Intro);
+        EntityFactoryTest::TearDown();
+    }
+    static void EnterScene(int index)
+    {
+        SceneManager& scenes = SceneManager::Get();
+        for (int slot : {SceneIndex::Credits, SceneIndex::Menu, SceneIndex::Level, SceneIndex::Intro})
+            if (!scenes.SceneAt(slot))
+                scenes.Install(slot, std::make_unique<EmptyScene>(slot));
+        scenes.Start();
+        Director::Get().Send(onSceneChange, &index);
+        scenes.Update(PackFrameTime(0.0f));
+        Director::Get().ClearQueues();
+    }
+    // The page's widget files are not in the test data: the page is empty.
+    static void ShowPage(int page)
+    {
+        testing::internal::CaptureStdout();
+        MenuSystem::Get().ChangePage(page);
+        testing::internal::GetCapturedStdout();
+        Director::Get().ClearQueues();
+    }
+    std::vector<std::string> CreditsEnd(EventData data)
+    {
+        sounds.requests.clear();
+        Director::Get().Send(onParticleSReset, data);
+        Director::Get().Dispatch();
+        return sounds.requests;
+    }
+
+    SoundRequests sounds;
+};
+
+TEST_F(SceneDependentTest, CreditsEndBringsBackTheMusicOfWhereThePlayerIs)
+{
+    int paused = 1;
+    ShowPage(CreditsPage);
+    ASSERT_EQ(MenuSystem::Get().CurrentPage(), CreditsPage);
+
+    EnterScene(SceneIndex::Menu);
+    EXPECT_EQ(CreditsEnd(nullptr), (std::vector<std::string>{"stop Credits", "play MainMenu"}));
+
+    EnterScene(SceneIndex::Level);
+    Factory().SetLevelRunning(true);
+    EXPECT_EQ(CreditsEnd(&paused), (std::vector<std::string>{"stop Credits", "play PauseState", "play Level01"}));
+    Factory().SetLevelRunning(false); // the level's own credits roll has started
+    EXPECT_EQ(CreditsEnd(nullptr), (std::vector<std::string>{"stop Credits", "play Credits"}));
+    Factory().SetLevelRunning(true);
+}
+
+TEST_F(SceneDependentTest, IconsDriftFourTimesAsFastInTheLevel)
+{
+    EnterScene(SceneIndex::Level);
+    Entity* leaf = ReadIcon("UI/Leaf_Icon.json");
+    ASSERT_NE(leaf, nullptr);
+    auto* drift = leaf->Get<BehaviorIcon>(BehaviorType, "Icon");
+    ASSERT_NE(drift, nullptr);
+    EXPECT_EQ(drift->_drift, (Vector2D{2.0f, 0.0f}));
 }
 
 } // namespace
