@@ -373,18 +373,19 @@ TEST_F(MapTest, MapWrittenByTheTiledEditorGivesTheSameTilesAndColliders)
         return shapes;
     }();
     const Vector2D ourRock = ours.ObjectEntities().at(0)->Get<Transform>(TransformType)->_translation;
-    ASSERT_EQ(ours.Tiles().size(), 10u);
+    const std::vector<TileInstance> ourTiles = ours.Tiles();
+    ASSERT_EQ(ourTiles.size(), 10u);
     ASSERT_FALSE(ourColliders.empty());
     Unload();
     Release();
 
     const tld::Map& tiled = Load("editor_tiled.json");
-    ASSERT_EQ(tiled.Tiles().size(), ours.Tiles().size());
-    for (size_t i = 0; i < tiled.Tiles().size(); ++i) {
+    ASSERT_EQ(tiled.Tiles().size(), ourTiles.size());
+    for (size_t i = 0; i < ourTiles.size(); ++i) {
         SCOPED_TRACE(i);
         const TileInstance& a = tiled.Tiles()[i];
-        const TileInstance& b = ours.Tiles()[i];
-        EXPECT_EQ(a.texture, b.texture);
+        const TileInstance& b = ourTiles[i];
+        EXPECT_EQ(a.texture, b.texture) << "the texture cache gives both maps the same sheet";
         EXPECT_EQ(a.texCoords, b.texCoords);
         EXPECT_EQ(a.x, b.x);
         EXPECT_EQ(a.y, b.y);
