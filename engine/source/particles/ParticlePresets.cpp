@@ -99,7 +99,9 @@ const Texture* ParticleSystem::EffectTexture(const char* image) const
 {
     if (textureSource_)
         return textureSource_(image);
-    return GraphicsSystem::Get().CreateTextureRef(ResolveAssetPath(image), {0.0f, 0.0f}, 0)->texture;
+    // The cache alone: a texture reference would be kept for the rest of the
+    // run, one more for every effect started.
+    return GraphicsSystem::Get().GetTexture(ResolveAssetPath(image));
 }
 
 void ParticleSystem::StartMenuLeaves()
