@@ -468,8 +468,11 @@ def platform_boxes(layout, move):
     return boxes
 
 
-def play_move(move, boxes, circles, jump_at):
-    """Runs the hero from a standing start; returns (where it stood, outcome)."""
+def play_move(move, boxes, circles, jump_at, hover_phase):
+    """Runs the hero from a standing start; returns (where it stood, outcome).
+    A hero at rest bobs on a two-turn cycle (vertical speed 0, then one turn
+    of gravity); a jump pressed in the second phase gets one push fewer, so
+    every move is played with the press in each phase."""
     hero = hero_motion.Hero(*move["start"])
     near = [b for b in boxes if b.right > move["start"][0] - 4 and b.left < move["start"][0] + move.get("reach", 60)]
     jumps = list(jump_at)
@@ -480,7 +483,8 @@ def play_move(move, boxes, circles, jump_at):
     for _ in range(move.get("turns", 900)):
         if hero.jump_held and hero.vy < 0:
             hero.release_jump()     # players let go of jump on the way down
-        if jumps and hero.x >= jumps[0]:
+        in_phase = (hero.vy == 0) == (hover_phase == 0) or hero.airborne
+        if jumps and hero.x >= jumps[0] and in_phase:
             jumps.pop(0)
             hero.release_jump()
             hero.press_jump()
@@ -517,7 +521,7 @@ def check_route(grid, layout):
         boxes += platform_boxes(layout, move)
         windows = move.get("jump_window")
         tries = [[]] if windows is None else [[w[k] for w in windows] for k in range(2)]
-        outcomes = [play_move(move, boxes, circles, jump_at) for jump_at in tries]
+        outcomes = [play_move(move, boxes, circles, jump_at, phase) for jump_at in tries for phase in (0, 1)]
         expect_blocked = move.get("expect") == "blocked"
         ok = all((result == "reached") != expect_blocked for _, result in outcomes)
         failures += 0 if ok else 1
@@ -527,13 +531,14 @@ def check_route(grid, layout):
 
 
 def report_jump_numbers():
-    arc = hero_motion.free_jump_arc()
-    apex_turn = max(range(len(arc)), key=lambda k: arc[k][1])
-    back = next(k for k in range(apex_turn, len(arc)) if arc[k][1] <= 0)
-    print("running jump: apex %.2f units after %d turns (%.2f across); back at take-off height %.2f across "
-          "after %d turns; walking speed %.4f units per turn"
-          % (arc[apex_turn][1], apex_turn + 1, arc[apex_turn][0], arc[back][0], back + 1,
-             arc[-1][0] - arc[-2][0]))
+    for phase in (1, 0):
+        arc = hero_motion.free_jump_arc(phase)
+        apex_turn = max(range(len(arc)), key=lambda k: arc[k][1])
+        back = next(k for k in range(apex_turn, len(arc)) if arc[k][1] <= 0)
+        print("running jump pressed in hover phase %d: apex %.2f units after %d turns (%.2f across); back at "
+              "take-off height %.2f across after %d turns; walking speed %.4f units per turn"
+              % (phase, arc[apex_turn][1], apex_turn + 1, arc[apex_turn][0], arc[back][0], back + 1,
+                 arc[-1][0] - arc[-2][0]))
 
 
 # ------------------------------------------------------------------ output
@@ -576,6 +581,11 @@ def main():
     write_json(os.path.join(LEVEL_DIR, OBJECT_SET), editor_tile_set())
     for name, document in files.items():
         write_json(os.path.join(JSON_DIR, name), document)
+    # A goop file per pool width: drop those of widths the layout no longer has.
+    for name in os.listdir(JSON_DIR):
+        if name.startswith("Goop_") and name.endswith(".json") and name not in files:
+            os.remove(os.path.join(JSON_DIR, name))
+            print("removed", name)
 
     ground, goop, decor = foreground_layers(grid, layout)
     objects = placements(grid, layout, leaves)
