@@ -180,10 +180,18 @@ def foreground_layers(grid, layout):
                 goop[row * grid.width + column] = FOREGROUND_FIRSTGID + tile
     decorate_surfaces(grid, decor, rng, goop)
     for item in layout.get("decor", []):
-        column = int((item["x"] + grid.width * TILE / 2) // TILE)
-        row = int((grid.height * TILE / 2 - item["y"]) // TILE)
+        column, row = cell_at(grid, item["x"], item["y"])
         decor[row * grid.width + column] = FOREGROUND_FIRSTGID + getattr(art, "TILE_" + item["tile"].upper())
+    # Tall crystals stand on a floor: two stacked tiles.
+    for item in layout.get("crystals", []):
+        column, row = cell_at(grid, item["x"], item["floor"] + TILE / 2)
+        decor[row * grid.width + column] = FOREGROUND_FIRSTGID + art.TILE_CRYSTAL_TALL_LOW
+        decor[(row - 1) * grid.width + column] = FOREGROUND_FIRSTGID + art.TILE_CRYSTAL_TALL_HIGH
     return ground, goop, decor
+
+
+def cell_at(grid, x, y):
+    return int((x + grid.width * TILE / 2) // TILE), int((grid.height * TILE / 2 - y) // TILE)
 
 
 def decorate_surfaces(grid, decor, rng, goop):
