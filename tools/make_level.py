@@ -12,6 +12,18 @@ Run with /usr/bin/python3 after tools/make_level_art.py. Deterministic.
 World units: the map is centred on the origin, y up; a 128-pixel tile is 0.64
 units (0.005 per map pixel). The layout is written in world units; rectangle
 edges are snapped to the tile grid.
+
+Layout keys: "terrain" (solid rectangles, "mire" or "cave"), "carve" (cleared
+after), "goop" (pools two tiles deep cut into ground at "ground"), "backdrop"
+(background rectangles), "decor" and "crystals" (tiles by name), "sections"
+(one narration zone each where given, checkpoints), "objects" (rocks,
+mushrooms by template name, platforms; y is the ground they stand on, a
+platform's is its centre), "leaves" (single, lines, or arcs with "lift"), and
+"route": moves the hero must make, each played from "start" (its origin)
+walking right, jumping at either end of each "jump_window" pair, and passed
+when it stands in "target". "without" takes objects away, "expect": "blocked"
+turns the move into one that must fail, "platforms" holds platforms still at
+the given band ends, "release_at" lets go of the walk key there.
 """
 import json
 import os
@@ -37,6 +49,9 @@ BACKGROUND_MAP = "engine_puzzles_M3_dirt-PAX.json"
 FOREGROUND_SET = "mire_foreground.json"
 BACKGROUND_SET = "mire_background.json"
 OBJECT_SET = "level_objects.json"
+# Each map has its one sheet tile set at global id 1.
+FOREGROUND_FIRSTGID = 1
+BACKGROUND_FIRSTGID = 1
 
 # Where each kind puts its origin relative to the ground it stands on, and the
 # archetype numbers the checks need (box and circle sizes of the factory).
@@ -76,7 +91,7 @@ class Grid:
         rows, columns = self.span(rect)
         for row in rows:
             for column in columns:
-                if 0 <= row < self.height and 0 <= column < self.width:
+                if self.inside(row, column):
                     self.cells[row][column] = material
 
     def inside(self, row, column):
@@ -94,10 +109,13 @@ class Grid:
                 mask |= bit
         return mask
 
+    def cell_at(self, x, y):
+        """(column, row) of the cell holding the point."""
+        return int((x + self.width * TILE / 2) // TILE), int((self.height * TILE / 2 - y) // TILE)
+
     def surface_at(self, x, y):
         """The top of the solid cell just under (x, y), or None."""
-        column = int((x + self.width * TILE / 2) // TILE)
-        row = int((self.height * TILE / 2 - y) // TILE)
+        column, row = self.cell_at(x, y)
         for r in range(max(row, 0), self.height):
             if self.get(r, column):
                 return self.row_top(r)
@@ -180,18 +198,14 @@ def foreground_layers(grid, layout):
                 goop[row * grid.width + column] = FOREGROUND_FIRSTGID + tile
     decorate_surfaces(grid, decor, rng, goop)
     for item in layout.get("decor", []):
-        column, row = cell_at(grid, item["x"], item["y"])
+        column, row = grid.cell_at(item["x"], item["y"])
         decor[row * grid.width + column] = FOREGROUND_FIRSTGID + getattr(art, "TILE_" + item["tile"].upper())
     # Tall crystals stand on a floor: two stacked tiles.
     for item in layout.get("crystals", []):
-        column, row = cell_at(grid, item["x"], item["floor"] + TILE / 2)
+        column, row = grid.cell_at(item["x"], item["floor"] + TILE / 2)
         decor[row * grid.width + column] = FOREGROUND_FIRSTGID + art.TILE_CRYSTAL_TALL_LOW
         decor[(row - 1) * grid.width + column] = FOREGROUND_FIRSTGID + art.TILE_CRYSTAL_TALL_HIGH
     return ground, goop, decor
-
-
-def cell_at(grid, x, y):
-    return int((x + grid.width * TILE / 2) // TILE), int((grid.height * TILE / 2 - y) // TILE)
 
 
 def decorate_surfaces(grid, decor, rng, goop):
@@ -252,10 +266,6 @@ def background_layers(grid, layout):
     return dirt, walls
 
 
-FOREGROUND_FIRSTGID = 1
-BACKGROUND_FIRSTGID = 1
-
-
 def tile_set(name, image, rows, solid_tiles):
     """A sheet tile set; solid tiles carry one full-tile collision rectangle."""
     tiles = []
@@ -296,9 +306,9 @@ EDITOR_IMAGES = [
     ("rock", "../../../Art/Props/props_platforms_rock_256.png", 256, 256),
     ("platform", "../../../Art/Props/props_floating_platform.png", 512, 128),
     ("wall", "../../../Art/Props/DefaultIcon.png", 128, 128),
-    ("mushroom_up", "../../../Art/Tiles/Editor/mushroom_up.png", 128, 128),
-    ("mushroom_right", "../../../Art/Tiles/Editor/mushroom_right.png", 128, 128),
-    ("mushroom_left", "../../../Art/Tiles/Editor/mushroom_left.png", 128, 128),
+    ("mushroom_up", "../../../Art/Tiles/Editor/mushroom_up.png", 256, 256),
+    ("mushroom_right", "../../../Art/Tiles/Editor/mushroom_right.png", 256, 256),
+    ("mushroom_left", "../../../Art/Tiles/Editor/mushroom_left.png", 256, 256),
     ("checkpoint", "../../../Art/Tiles/Editor/checkpoint.png", 32, 320),
     ("narration", "../../../Art/Tiles/Editor/narration.png", 32, 320),
     ("goop", "../../../Art/Tiles/Editor/goop.png", 64, 64),
@@ -346,7 +356,7 @@ def archetype_files(layout):
     for name, mushroom in layout["mushrooms"].items():
         angle = mushroom["bounceAngle"]
         picture = "mushroom_up" if 89.9 < angle < 90.1 else ("mushroom_left" if angle > 90.1 else "mushroom_right")
-        files[name + ".json"] = template("Mushroom", picture, 2 * MUSHROOM_OFFSET + 0.2, 2 * MUSHROOM_OFFSET + 0.2,
+        files[name + ".json"] = template("Mushroom", picture, 2.56, 2.56,
                                          {"Mushroom": {"_name": "Mushroom", "_x": 0, "_y": 0,
                                                        "bounce": mushroom["bounce"], "bounceAngle": angle}})
     platform = layout["platform"]
