@@ -19,6 +19,7 @@ UI_JSON = os.path.join(REPO, "Assets", "Data", "JSON", "UI")
 EVENT_TABLE = os.path.join(REPO, "engine", "source", "core", "EventId.cpp")
 HERO = os.path.join(ART_ROOT, "Characters", "Slime_Animation")
 INPUT_CODE = os.path.join(REPO, "engine", "source", "input", "InputManager.cpp")
+MENU_CODE = os.path.join(REPO, "engine", "source", "menus", "MenuSystem.cpp")
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 BOLD = os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf")
@@ -659,6 +660,28 @@ def event_names():
         return set(re.findall(r'\{\w+, "(\w+)"\}', source.read()))
 
 
+def menu_pages():
+    """The menu system's pages and their widget files (bare names), in its order."""
+    with open(MENU_CODE) as source:
+        code = source.read()
+    pages = {page: re.findall(r'"UI/(\w+)\.json"', files)
+             for page, files in re.findall(r"pages\[(\w+)\]\.files\s*=\s*\{(.*?)\};", code, re.S)}
+    if not pages:
+        raise SystemExit("no menu pages found in " + MENU_CODE)
+    pause = re.search(r'"UI/(\w+)\.json"', code[code.index("PauseBackgroundFile"):]).group(1)
+    return pages, pause
+
+
+def check_pages(items):
+    """Every file a page lists is written here, and nothing else."""
+    pages, pause = menu_pages()
+    wanted = {name + ".json" for names in pages.values() for name in names} | {pause + ".json"}
+    written = {file_name for file_name, _ in items}
+    if wanted != written:
+        raise SystemExit("widget files the menu system reads but are not made: " + ", ".join(sorted(wanted - written))
+                         + "; made but not read: " + ", ".join(sorted(written - wanted)))
+
+
 def check_events(items):
     known = event_names()
     for file_name, content in items:
@@ -680,6 +703,7 @@ def write_widgets(items):
 
 def main():
     items = widgets()
+    check_pages(items)
     check_events(items)
     write_widgets(items)
     for state in BUTTON_STATES:
