@@ -34,8 +34,8 @@ protected:
     // A hero standing on a floor that reaches 6 units to either side.
     Entity* HeroOnFloor()
     {
-        Ground("Floor", -6.0f, 0.0f, 19);
-        Entity* hero = Hero({0.0f, 0.01f});
+        Tiles("Floor", -6.0f, 0.0f, 19);
+        Entity* hero = Slime({0.0f, 0.01f});
         Turns(30);
         log->Clear();
         completed.clear();
@@ -176,7 +176,7 @@ TEST_F(PlayerControllerTest, GroundBrakingStopsTheHeroFromAnySpeed)
 
 TEST_F(PlayerControllerTest, NoGroundBrakingInTheAir)
 {
-    Entity* hero = Hero({0.0f, 5.0f});
+    Entity* hero = Slime({0.0f, 5.0f});
     Turn();
     Body(hero)._velocity = {0.3f, -0.01f};
     StepBehaviours();
@@ -203,7 +203,7 @@ TEST_F(PlayerControllerTest, JumpPressAcceptance)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Unload();
-        Entity* hero = Hero({0.0f, 5.0f});
+        Entity* hero = Slime({0.0f, 5.0f});
         Turn();
         controller->flags = c.held ? PlayerController::JumpHeld : PlayerController::Airborne;
         controller->jump_pushes = c.pushes;
@@ -256,7 +256,7 @@ TEST_F(PlayerControllerTest, AirPushFollowsWhileJumpIsHeldWithFewGroundPushes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Unload();
-        Entity* hero = Hero({0.0f, 5.0f});
+        Entity* hero = Slime({0.0f, 5.0f});
         Turn();
         Body(hero)._velocity._y = -0.01f;
         controller->flags = c.flags;

@@ -106,6 +106,9 @@ TEST_F(TextureTest, TextureRefTakesThePixelSizeOnlyWhenAskedForNone)
     EXPECT_EQ(sized->word, 7u);
     EXPECT_EQ(sized->countX, 1);
     EXPECT_EQ(sized->countY, 1);
+    // Asking again gives the same records rather than new ones for good.
+    EXPECT_EQ(Graphics().CreateTextureRef(path, {0.0f, 0.0f}, 0), natural);
+    EXPECT_EQ(Graphics().CreateTextureRef(path, {2.0f, 1.0f}, 7), sized);
 }
 
 TEST_F(TextureTest, UnreadableFilesFailWithoutATexture)

@@ -3,11 +3,27 @@
 #include "behaviors/BehaviorSystem.h"
 #include "entities/EntityManager.h"
 #include "graphics/CameraView.h"
+#include "graphics/Sprite.h"
+#include "graphics/Texture.h"
 
 #include <string>
 #include <vector>
 
 namespace Tovel::Testing {
+
+// The path of the image an entity's sprite shows; empty without one.
+inline std::string ImageOf(const Entity* entity)
+{
+    const Sprite* sprite = entity ? entity->Get<Sprite>(DrawableType) : nullptr;
+    if (!sprite || !sprite->GetTextureRef() || !sprite->GetTextureRef()->texture)
+        return {};
+    return sprite->GetTextureRef()->texture->path;
+}
+
+inline bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.ends_with(end);
+}
 
 // A director without listeners, an empty behaviour registry and no live
 // entities before and after each case; the sounds asked for are recorded.

@@ -16,19 +16,6 @@
 namespace Tovel::Testing {
 namespace {
 
-std::string ImageOf(const Entity* entity)
-{
-    const Sprite* sprite = entity ? entity->Get<Sprite>(DrawableType) : nullptr;
-    if (!sprite || !sprite->GetTextureRef() || !sprite->GetTextureRef()->texture)
-        return {};
-    return sprite->GetTextureRef()->texture->path;
-}
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 class ButtonTest : public MenuFixture {
 protected:
     void SetUp() override

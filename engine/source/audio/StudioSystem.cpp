@@ -45,13 +45,6 @@ const char* KeptMarkerName(const char* name)
     return names.emplace(name).first->c_str();
 }
 
-// "void Tovel::StudioSystem::Init(void*)" -> "Tovel::StudioSystem::Init"
-std::string_view QualifiedName(std::string_view signature)
-{
-    signature = signature.substr(0, signature.find('('));
-    const size_t space = signature.rfind(' ');
-    return space == std::string_view::npos ? signature : signature.substr(space + 1);
-}
 } // namespace
 
 StudioSystem& StudioSystem::Get()
@@ -77,9 +70,9 @@ bool StudioSystem::ErrorCheck(Result result, std::string_view function, int line
     return false;
 }
 
-bool StudioSystem::Check(Result result, std::source_location where)
+bool StudioSystem::Check(Result result, const char* function, int line)
 {
-    return ErrorCheck(result, QualifiedName(where.function_name()), static_cast<int>(where.line()));
+    return ErrorCheck(result, std::string("Tovel::StudioSystem::") + function, line);
 }
 
 std::string StudioSystem::ShortName(std::string_view path)

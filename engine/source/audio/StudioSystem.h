@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +71,9 @@ public:
     bool UpdateHealthy() const { return updateHealthy_; }
 
 private:
-    bool Check(EventAudio::Result result, std::source_location where = std::source_location::current());
+    // The builtins name the calling member and line (clang 14 cannot compile
+    // std::source_location with this library); callers are always our members.
+    bool Check(EventAudio::Result result, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE());
     void ReadGuids();
     bool LoadBank(const std::string& file, EventAudio::Bank& bank);
     void AddBankVcas(const EventAudio::Bank& bank);

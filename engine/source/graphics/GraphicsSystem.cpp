@@ -414,6 +414,11 @@ TextureRef* GraphicsSystem::CreateTextureRef(const std::string& path, Vector2D s
     Texture* texture = GetTexture(path);
     if (size == Vector2D{0.0f, 0.0f})
         size = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
+    // Nobody changes a reference once made, and they are kept for the whole
+    // run: equal ones are shared, or every sprite built would add one for good.
+    for (const auto& ref : textureRefs)
+        if (ref->texture == texture && ref->size == size && ref->word == word)
+            return ref.get();
     textureRefs.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
     return textureRefs.back().get();
 }

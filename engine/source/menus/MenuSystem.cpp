@@ -9,7 +9,6 @@
 #include "menus/BehaviorBanner.h"
 #include "scenes/SceneManager.h"
 
-#include <algorithm>
 
 namespace Tovel {
 
@@ -34,11 +33,6 @@ Vector2D Scaled(Vector2D value, Vector2D by)
 void ScaleBy(Transform& transform, Vector2D by)
 {
     transform.SetScale(Scaled(transform._scale, by));
-}
-
-void MoveTo(Transform& transform, Vector2D translation)
-{
-    transform.SetTranslation(translation);
 }
 
 Vector2D CameraPosition()
@@ -178,7 +172,7 @@ void MenuSystem::PlaceWidget(Entity& widget, bool inLevel) const
         }
         ScaleBy(*transform, UiScale);
     }
-    MoveTo(*transform, CameraPosition() + offset);
+    transform->SetTranslation(CameraPosition() + offset);
 }
 
 void MenuSystem::ShowPage(int page)
@@ -193,7 +187,7 @@ void MenuSystem::ShowPage(int page)
         if (auto* transform = cursor->Get<Transform>(TransformType))
             ScaleBy(*transform, UiScale);
     shown.entities.push_back(cursor);
-    Director::Get().Send(onCursorSet, const_cast<bool*>(&CursorShown));
+    Director::Get().Send(onCursorSet, ConstData(&CursorShown));
 
     for (const std::string& file : shown.files) {
         Entity* widget = ReadWidget(file);
@@ -222,7 +216,7 @@ void MenuSystem::HidePage(int page)
             entities.DestroyEntity(filed->_name);
     }
     hidden.entities.clear();
-    Director::Get().Send(onCursorSet, const_cast<bool*>(&CursorHidden));
+    Director::Get().Send(onCursorSet, ConstData(&CursorHidden));
 }
 
 void MenuSystem::ShowPauseBackground() const
@@ -232,7 +226,7 @@ void MenuSystem::ShowPauseBackground() const
     if (!background)
         return;
     if (auto* transform = background->Get<Transform>(TransformType)) {
-        MoveTo(*transform, CameraPosition());
+        transform->SetTranslation(CameraPosition());
         ScaleBy(*transform, UiScale * PauseBackgroundScale);
     }
 }

@@ -1,5 +1,6 @@
 #include "scenes/SceneManager.h"
 
+#include "behaviors/Progress.h"
 #include "core/Stopwatch.h"
 #include "core/Trace.h"
 #include "graphics/GraphicsSystem.h"
@@ -55,10 +56,13 @@ void SceneManager::Init(EventData)
     Stopwatch stopwatch;
     stopwatch.Start();
     InstallGameScenes();
-    // The systems that behave differently per scene ask here.
+    // The systems that behave differently per scene ask here; the level's
+    // debug keys reach the respawn state through the same links.
     auto currentScene = [this] { return current; };
     GraphicsSystem::Get().SetSceneIndexSource(currentScene);
-    InputSystem::Get().Manager().links.currentScene = currentScene;
+    InputManager::GameLinks& links = InputSystem::Get().Manager().links;
+    links.currentScene = currentScene;
+    InstallRespawnLinks(links);
     linked = true;
     Start();
     stopwatch.Stop();

@@ -1,6 +1,6 @@
 #include "audio/eventaudio/Result.h"
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 const char* ErrorString(Result result)
 {
@@ -24,4 +24,4 @@ const char* ErrorString(Result result)
     return "Unknown result code.";
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

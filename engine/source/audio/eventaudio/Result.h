@@ -1,6 +1,6 @@
 #pragma once
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // Every call of the layer reports one of these; 0 is success.
 enum class Result : int {
@@ -24,4 +24,4 @@ enum class Result : int {
 // Our own one-line description of a result, for trace lines.
 const char* ErrorString(Result result);
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

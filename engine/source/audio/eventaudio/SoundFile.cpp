@@ -1,6 +1,6 @@
 #include "audio/eventaudio/SoundFile.h"
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 SoundFile::~SoundFile()
 {
@@ -45,4 +45,4 @@ bool SoundFile::Rewind()
     return file_ && sf_seek(file_, 0, SEEK_SET) == 0;
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // A sound file opened through libsndfile (WAV, OGG Vorbis and the rest it knows).
 class SoundFile {
@@ -31,4 +31,4 @@ private:
     SF_INFO info_{};
 };
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 namespace {
 float Lerp(float a, float b, float t)
@@ -41,7 +41,7 @@ Result System::Initialize(int maxVoices, std::uint32_t flags)
     if (maxVoices <= 0)
         return Result::ErrInvalidParam;
     if (!(flags & InitNoOutput) && !output_.Open(maxVoices))
-        Tovel::Trace::Print(Tovel::Trace::MODERATE,
+        Trace::Print(Trace::MODERATE,
                             "Event audio: no audio output device could be opened; sounds run silent on the clock");
     initialized_ = true;
     return Result::Ok;
@@ -89,7 +89,7 @@ Result System::Update()
     if (!initialized_)
         return Result::ErrNotInitialized;
     if (output_.IsOpen() && !output_.Connected()) {
-        Tovel::Trace::Print(Tovel::Trace::MODERATE, "Event audio: the audio device was lost; sounds continue silent");
+        Trace::Print(Trace::MODERATE, "Event audio: the audio device was lost; sounds continue silent");
         DropOutput();
     }
     const auto now = Playback::Clock::now();
@@ -319,4 +319,4 @@ Playback* System::FindInstance(std::uint64_t id)
     return found == instances_.end() ? nullptr : found->second.get();
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

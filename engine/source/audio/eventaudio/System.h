@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // The event-audio system: loads banks, finds events and VCAs by path, and
 // plays event instances through OpenAL Soft. Everything happens on the
@@ -91,4 +91,4 @@ private:
     std::map<std::string, Guid> stringIds_;
 };
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio
