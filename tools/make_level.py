@@ -548,6 +548,28 @@ def check_route(grid, layout):
     return failures
 
 
+NARRATOR_LINES = 12
+LEAVES_AT_LEAST = 110      # 100 complete the level; a few spare for the ones missed
+CREDITS_X = 135
+
+
+def check_layout(objects):
+    """What the game's rules need of any layout of this level."""
+    problems = []
+    zones = [x for name, x, _ in objects["Zones"] if name == "Narration.json"]
+    if len(zones) != NARRATOR_LINES:
+        problems.append("%d narration zones, one per narrator line (%d) wanted" % (len(zones), NARRATOR_LINES))
+    if zones != sorted(zones):
+        problems.append("narration zones out of order along x: lines play in zone order")
+    if zones and not zones[-1] < CREDITS_X:
+        problems.append("the last narration zone must come before x %d, where the credits roll" % CREDITS_X)
+    if len(objects["Leaves"]) < LEAVES_AT_LEAST:
+        problems.append("%d leaves, at least %d wanted" % (len(objects["Leaves"]), LEAVES_AT_LEAST))
+    for problem in problems:
+        print("layout:", problem)
+    return len(problems)
+
+
 def report_jump_numbers():
     for phase in (1, 0):
         arc = hero_motion.free_jump_arc(phase)
@@ -630,9 +652,9 @@ def main():
     for section in layout["sections"]:
         print("  section %-28s x %7.1f to %7.1f" % (section["name"], section["x"][0], section["x"][1]))
     report_jump_numbers()
-    failures = check_route(grid, layout)
+    failures = check_layout(objects) + check_route(grid, layout)
     if failures:
-        sys.exit("%d route move(s) failed" % failures)
+        sys.exit("%d check(s) failed" % failures)
 
 
 if __name__ == "__main__":
