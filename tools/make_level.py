@@ -571,14 +571,16 @@ def check_layout(objects):
 
 
 def report_jump_numbers():
-    for phase in (1, 0):
+    """The running jump's reach, for either moment of the resting bob."""
+    numbers = []
+    for phase in (0, 1):
         arc = hero_motion.free_jump_arc(phase)
         apex_turn = max(range(len(arc)), key=lambda k: arc[k][1])
         back = next(k for k in range(apex_turn, len(arc)) if arc[k][1] <= 0)
-        print("running jump pressed in hover phase %d: apex %.2f units after %d turns (%.2f across); back at "
-              "take-off height %.2f across after %d turns; walking speed %.4f units per turn"
-              % (phase, arc[apex_turn][1], apex_turn + 1, arc[apex_turn][0], arc[back][0], back + 1,
-                 arc[-1][0] - arc[-2][0]))
+        numbers.append((arc[apex_turn][1], apex_turn + 1, arc[back][0], arc[-1][0] - arc[-2][0]))
+    low, high = sorted(numbers)
+    print("running jump: apex %.2f to %.2f units after %d to %d turns, %.2f to %.2f across at take-off height; "
+          "walking speed %.4f units per turn" % (low[0], high[0], low[1], high[1], low[2], high[2], low[3]))
 
 
 # ------------------------------------------------------------------ output
