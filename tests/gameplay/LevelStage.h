@@ -32,18 +32,14 @@ namespace Tovel::Testing {
 // runs them: the queued events of the last turn, then the behaviours,
 // collision, physics, particles and the entity manager. Entities belong to
 // the entity manager and go with the unload at the end of each case. Time of
-// every stopwatch is the stage clock, moved by hand. On a GraphicsTest base the
-// stage has the game window, for cases that look at images.
-template <class Base>
-class LevelStageOn : public Base {
+// every stopwatch is the stage clock, moved by hand. The stage has the game
+// window: images loaded without one would stay in the texture cache as
+// never-uploaded textures for the rest of the run.
+class LevelStage : public GraphicsTest {
 protected:
     void SetUp() override
     {
-        Base::SetUp();
-        // Without a window the texture cache would keep the effects' images
-        // as never-uploaded textures for the rest of the run.
-        if (!GraphicsSystem::Get().Window())
-            ParticleSystem::Get().SetTextureSource([](const char*) { return &StandInTexture; });
+        GraphicsTest::SetUp();
         now = 0;
         Stopwatch::SetClock(&StageClock);
         Listen();
@@ -65,9 +61,8 @@ protected:
         Turn(); // erases the registry's pending removals and reclaims stopped effects
         EXPECT_TRUE(GraphicsSystem::Get().Drawables().empty()) << "the unload left something drawn";
         SetMovingPlatformReader(nullptr);
-        ParticleSystem::Get().SetTextureSource(nullptr);
         Stopwatch::SetClock(nullptr);
-        Base::TearDown();
+        GraphicsTest::TearDown();
     }
 
     void Turn()
@@ -86,10 +81,10 @@ protected:
     void RecordGameEvents()
     {
         Director& director = Director::Get();
-        director.AddListener(onStudioSysPlay, this, &LevelStageOn::OnPlay, "test");
-        director.AddListener(onStudioSysStop, this, &LevelStageOn::OnStop, "test");
-        director.AddListener(onPlayerIgnoreInput, this, &LevelStageOn::OnIgnore, "test");
-        director.AddListener(onPlayerResumeInput, this, &LevelStageOn::OnResume, "test");
+        director.AddListener(onStudioSysPlay, this, &LevelStage::OnPlay, "test");
+        director.AddListener(onStudioSysStop, this, &LevelStage::OnStop, "test");
+        director.AddListener(onPlayerIgnoreInput, this, &LevelStage::OnIgnore, "test");
+        director.AddListener(onPlayerResumeInput, this, &LevelStage::OnResume, "test");
     }
 
     // The hero as the hero reader makes it: transform, body, player circle,
@@ -220,11 +215,7 @@ private:
 
     static int64_t StageClock() { return now; }
     static inline int64_t now = 0;
-    static inline Texture StandInTexture{0, "", 8, 8};
     int goopCount = 0;
 };
-
-using LevelStage = LevelStageOn<DirectorTest>;
-using DrawnLevelStage = LevelStageOn<GraphicsTest>;
 
 } // namespace Tovel::Testing

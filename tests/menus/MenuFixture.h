@@ -1,13 +1,30 @@
 #pragma once
 #include "TestSupport.h"
 #include "behaviors/BehaviorSystem.h"
+#include "core/Engine.h"
 #include "entities/EntityManager.h"
 #include "graphics/CameraView.h"
+#include "graphics/Sprite.h"
+#include "graphics/Texture.h"
 
 #include <string>
 #include <vector>
 
 namespace Tovel::Testing {
+
+// The path of the image an entity's sprite shows; empty without one.
+inline std::string ImageOf(const Entity* entity)
+{
+    const Sprite* sprite = entity ? entity->Get<Sprite>(DrawableType) : nullptr;
+    if (!sprite || !sprite->GetTextureRef() || !sprite->GetTextureRef()->texture)
+        return {};
+    return sprite->GetTextureRef()->texture->path;
+}
+
+inline bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.ends_with(end);
+}
 
 // A director without listeners, an empty behaviour registry and no live
 // entities before and after each case; the sounds asked for are recorded.
@@ -15,6 +32,11 @@ class MenuFixture : public DirectorTest {
 protected:
     void SetUp() override
     {
+        // Built in the engine's order, the systems are also destroyed in its
+        // reverse at exit: the entity manager's last entities still find the
+        // systems their components talk to.
+        for (Engine::SystemAccessor access : Engine::GameSystems())
+            access();
         DirectorTest::SetUp();
         Clear();
         Director::Get().AddListener(onStudioSysPlay, this, &MenuFixture::OnPlay, "test");
@@ -28,8 +50,6 @@ protected:
     static void Clear()
     {
         EntityManager& entities = EntityManager::Get();
-        entities.Unload(nullptr);
-        entities.Update(nullptr); // the children banners only marked
         entities.Unload(nullptr);
         BehaviorSystem::Get().ClearRegistry(nullptr);
         CameraView = CameraViewRecord{};

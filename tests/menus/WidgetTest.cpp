@@ -16,19 +16,6 @@
 namespace Tovel::Testing {
 namespace {
 
-std::string ImageOf(const Entity* entity)
-{
-    const Sprite* sprite = entity ? entity->Get<Sprite>(DrawableType) : nullptr;
-    if (!sprite || !sprite->GetTextureRef() || !sprite->GetTextureRef()->texture)
-        return {};
-    return sprite->GetTextureRef()->texture->path;
-}
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 class ButtonTest : public MenuFixture {
 protected:
     void SetUp() override
@@ -231,9 +218,7 @@ TEST_F(BannerTest, ChildrenGoWithTheBanner)
     Entity* widget = EntityManager::Get().CreateEntity("Box", false);
     widget->AddComponent(new BehaviorBanner("banner", "Transform", false, {1, 1}, {1, 1}, {0, 0}));
     EXPECT_EQ(EntityManager::Get().Live().size(), 5u);
-    // A scene unload takes everything in one walk; the children follow at the next update.
-    EntityManager::Get().Unload(nullptr);
-    EntityManager::Get().Update(nullptr);
+    EntityManager::Get().DestroyEntity("Box");
     EXPECT_TRUE(EntityManager::Get().Live().empty());
 }
 

@@ -62,7 +62,9 @@ void ShowImage(Entity* entity, const std::string& assetName)
     Sprite* sprite = SpriteOf(entity);
     if (!sprite)
         return;
-    const std::string path = ResolveAssetPath(assetName.c_str());
+    // The widget readers hand over text images already resolved.
+    const std::string path =
+        assetName.starts_with("Assets/") ? assetName : ResolveAssetPath(assetName.c_str());
     const TextureRef* ref = sprite->GetTextureRef();
     if (ref && ref->texture && ref->texture->path == path)
         return;
@@ -105,14 +107,11 @@ BehaviorBanner::BehaviorBanner(std::string name, std::string transformName, bool
 
 BehaviorBanner::~BehaviorBanner()
 {
-    // The banner may go while the entity manager walks its maps (a scene
-    // unload), so the children are only marked; the manager's next update
-    // takes them. Archetype children end with the archetype map.
+    // Archetype children end with the archetype map.
     if (archetypeChildren)
         return;
     for (const std::string* name : {&border, &banner, &text, &sparkle})
-        if (Entity* child = EntityManager::Get().Find(*name))
-            child->destroyMark = true;
+        EntityManager::Get().DestroyEntity(*name);
 }
 
 Component* BehaviorBanner::Clone() const

@@ -104,7 +104,7 @@ void BehaviorButton::Update(EventData)
     if (_hovered) {
         Director& director = Director::Get();
         if (!_wasHovered) {
-            director.Send(onStudioSysPlay, const_cast<char*>("Menu_SelectMove"));
+            director.Send(onStudioSysPlay, ConstData("Menu_SelectMove"));
             SetVisual("hover");
         }
         if (_pressed) {

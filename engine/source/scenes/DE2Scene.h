@@ -23,7 +23,6 @@ public:
 
 private:
     void BuildCamera();
-    void ResetProgress();
 
     std::unique_ptr<tld::Map> foreground;
     std::unique_ptr<tld::Map> background;

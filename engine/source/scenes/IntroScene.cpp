@@ -74,9 +74,9 @@ void IntroScene::Finish(EventData)
 {
     Director& director = Director::Get();
     if (const char* sound = StageSound(stage))
-        director.Send(onStudioSysStop, const_cast<char*>(sound));
+        director.Send(onStudioSysStop, ConstData(sound));
     director.Send(onSceneChange, &sceneAfter);
-    director.Send(onInputSetPause, const_cast<bool*>(&Unpaused));
+    director.Send(onInputSetPause, ConstData(&Unpaused));
 }
 
 void IntroScene::Unload()

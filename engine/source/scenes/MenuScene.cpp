@@ -52,14 +52,14 @@ void MenuScene::Init()
     if (!loaded) {
         BuildSlime();
         BuildTitle();
-        Director::Get().Send(onMenuChange, const_cast<int*>(&MainMenuPage));
+        Director::Get().Send(onMenuChange, ConstData(&MainMenuPage));
         loaded = true;
     } else if (title) {
         // A reload took the title out of the draw set.
         GraphicsSystem::Get().AddDrawable(title);
     }
     SceneCommon::FocusWindow();
-    Director::Get().Send(onInputSetPause, const_cast<bool*>(&Unpaused));
+    Director::Get().Send(onInputSetPause, ConstData(&Unpaused));
     ParticleSystem& particles = ParticleSystem::Get();
     particles.StartMenuLeaves();
     particles.StartMenuSparkles();
@@ -74,7 +74,7 @@ void MenuScene::Unload()
     if (nextScene == SceneIndex::Menu)
         return;
     Director& director = Director::Get();
-    director.Send(onMenuChange, const_cast<int*>(&NoMenuPage));
+    director.Send(onMenuChange, ConstData(&NoMenuPage));
     director.Send(onSceneUnload);
     title = nullptr;
     loaded = false;

@@ -11,12 +11,12 @@ namespace Tovel::SceneCommon {
 
 void PlaySound(const char* name)
 {
-    Director::Get().Queue(onStudioSysPlay, const_cast<char*>(name));
+    Director::Get().Queue(onStudioSysPlay, ConstData(name));
 }
 
 void StopSound(const char* name)
 {
-    Director::Get().Queue(onStudioSysStop, const_cast<char*>(name));
+    Director::Get().Queue(onStudioSysStop, ConstData(name));
 }
 
 void SetClearColour(float red, float green, float blue, float alpha)
