@@ -172,6 +172,10 @@ def expand_leaves(layout):
 
 # ------------------------------------------------------------------ tiles
 
+# Soil turns darker this many tiles under the surface (a wavy seam, then deep soil).
+STRATUM_DEPTH = 3
+
+
 def foreground_layers(grid, layout):
     rng = random.Random(13)
     ground = [0] * (grid.width * grid.height)
@@ -181,15 +185,26 @@ def foreground_layers(grid, layout):
     fills = {"mire": [art.TILE_MIRE, art.TILE_MIRE, art.TILE_MIRE_FILL, art.TILE_MIRE_FILL + 1,
                       art.TILE_MIRE_FILL + 2],
              "cave": [art.TILE_CAVE, art.TILE_CAVE_FILL, art.TILE_CAVE_FILL + 1, art.TILE_CAVE_FILL + 2]}
-    for row in range(grid.height):
-        for column in range(grid.width):
+    stratum = {"mire": art.TILE_MIRE_STRATUM, "cave": art.TILE_CAVE_STRATUM}
+    deep = {"mire": art.TILE_MIRE_DEEP, "cave": art.TILE_CAVE_DEEP}
+    for column in range(grid.width):
+        solid_above = 0  # solid cells straight above, for the deeper soil
+        for row in range(grid.height):
             material = grid.cells[row][column]
             if not material:
+                solid_above = 0
                 continue
             mask = grid.exposure(row, column, lambda m: m is not None)
-            index = row * grid.width + column
-            local = base[material] + mask if mask else rng.choice(fills[material])
-            ground[index] = FOREGROUND_FIRSTGID + local
+            if mask:
+                local = base[material] + mask
+            elif solid_above < STRATUM_DEPTH:
+                local = rng.choice(fills[material])
+            elif solid_above == STRATUM_DEPTH:
+                local = stratum[material]
+            else:
+                local = deep[material] + rng.randrange(2)
+            ground[row * grid.width + column] = FOREGROUND_FIRSTGID + local
+            solid_above += 1
     for pool in layout["goop"]:
         rows, columns = grid.span({"x": pool["x"], "y": [goop_floor(pool), pool["ground"]]})
         for row in rows:
