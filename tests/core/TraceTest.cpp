@@ -38,16 +38,36 @@ TEST(TraceLog, PrefixesKeepTheirWidth)
     EXPECT_STREQ(Trace::Prefix(Trace::SEVERE), "  ~SEVERE~ ");
 }
 
-TEST(TraceLog, SevereWritesThenRaisesTheUnformattedText)
+TEST(TraceLog, SevereWritesThenRaisesTheFormattedText)
 {
-    CaptureStdout();
-    try {
-        Trace::Print(Trace::SEVERE, "broken %s", "bank");
-        ADD_FAILURE() << "no error raised";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "broken %s");
+    struct Case {
+        int threshold;
+        const char* expectedOutput;
+    } cases[] = {
+        {Trace::MODERATE, "  ~SEVERE~ broken bank 7\n"},
+        {Trace::SEVERE + 1, ""}, // silenced, but a program fault still raises
+    };
+    for (const Case& c : cases) {
+        Trace::SetThreshold(c.threshold);
+        CaptureStdout();
+        try {
+            Trace::Print(Trace::SEVERE, "broken %s %d", "bank", 7);
+            ADD_FAILURE() << "no error raised";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "broken bank 7");
+        }
+        EXPECT_EQ(GetCapturedStdout(), c.expectedOutput) << "threshold " << c.threshold;
     }
-    EXPECT_EQ(GetCapturedStdout(), "  ~SEVERE~ broken bank\n");
+    Trace::SetThreshold(Trace::MODERATE);
+}
+
+TEST(TraceLog, LongLinesAreWrittenWhole)
+{
+    const std::string word(5000, 'w');
+    Trace::SetThreshold(Trace::MODERATE);
+    CaptureStdout();
+    Trace::Print(Trace::MODERATE, "%s|%s", word.c_str(), word.c_str());
+    EXPECT_EQ(GetCapturedStdout(), "~MODERATE~ " + word + "|" + word + "\n");
 }
 
 TEST(TraceRecordHeader, AlignsTheFunctionAndLineToColumn45)
@@ -96,6 +116,19 @@ TEST(TraceRecordLine, PrintsHeaderAndTextAtTheChosenLevel)
     const std::string out = GetCapturedStdout();
     EXPECT_NE(out.find("X::Yfirst\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("second"), std::string::npos) << out;
+}
+
+TEST(TraceRecordLine, SevereRecordWritesWithoutRaising)
+{
+    Trace::SetThreshold(Trace::MODERATE);
+    CaptureStdout();
+    EXPECT_NO_THROW({
+        TraceRecord record("Tovel::X::Y", 3);
+        record.SetLevel(Trace::SEVERE);
+        record.Append("lost device");
+    });
+    EXPECT_NE(GetCapturedStdout().find("~SEVERE~ " + std::string(36, ' ') + "(3): X::Ylost device\n"),
+              std::string::npos);
 }
 
 } // namespace

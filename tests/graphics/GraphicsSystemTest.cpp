@@ -1,3 +1,4 @@
+#include "core/SceneIndex.h"
 #include "graphics/CameraView.h"
 #include "graphics/DebugLines.h"
 #include "graphics/GraphicsSystem.h"
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 
 namespace Tovel::Testing {
@@ -185,7 +187,8 @@ TEST_F(WindowTest, FocusLossPausesOnlyTheGameplayScene)
     };
     Listen(onWindowFocusChange, &Recorder::OnA);
     Listen(onInputSetPause, &Recorder::OnB);
-    for (const Case& c : {Case{11, 0, true}, Case{5, 0, false}, Case{11, 1, false}, Case{13, 1, false}}) {
+    for (const Case& c : {Case{SceneIndex::Level, 0, true}, Case{SceneIndex::Menu, 0, false},
+                          Case{SceneIndex::Level, 1, false}, Case{SceneIndex::Intro, 1, false}}) {
         recorder = {};
         int focusSeen = -1;
         Graphics().SetSceneIndexSource([&] { return c.scene; });
@@ -262,6 +265,46 @@ TEST_F(WindowTest, FrameAdvancesSkeletonsThenDrawsBackToFront)
     Graphics().RemoveSkeleton(&first);
     Graphics().RemoveSkeleton(&third);
     EXPECT_TRUE(Graphics().Skeletons().empty());
+}
+
+// A drawable that leaves the set when destroyed, as components do.
+struct OwnedDrawable : FakeDrawable {
+    using FakeDrawable::FakeDrawable;
+    ~OwnedDrawable() override { GraphicsSystem::Get().DropDrawable(this); }
+};
+
+// Destroys one drawable and creates another while it is being drawn.
+struct ReplacingDrawable : FakeDrawable {
+    using FakeDrawable::FakeDrawable;
+    void Draw() override
+    {
+        FakeDrawable::Draw();
+        doomed.reset();
+        if (!created) {
+            created = std::make_unique<OwnedDrawable>(0.5f, log);
+            GraphicsSystem::Get().AddDrawable(created.get());
+        }
+    }
+    std::unique_ptr<OwnedDrawable> doomed;
+    std::unique_ptr<OwnedDrawable> created;
+};
+
+TEST_F(WindowTest, DrawablesChangedDuringTheWalkAreSkippedUntilTheNextFrame)
+{
+    std::vector<const FakeDrawable*> drawn;
+    OwnedDrawable last(0.1f, &drawn);
+    ReplacingDrawable replacing(10.0f, &drawn);
+    replacing.doomed = std::make_unique<OwnedDrawable>(5.0f, &drawn);
+    Graphics().AddDrawable(&last);
+    Graphics().AddDrawable(&replacing);
+    Graphics().AddDrawable(replacing.doomed.get());
+
+    Graphics().RenderFrame(0.0f); // would reach the freed drawable if it were still listed
+    EXPECT_EQ(drawn, (std::vector<const FakeDrawable*>{&replacing, &last}));
+    drawn.clear();
+    Graphics().RenderFrame(0.0f);
+    EXPECT_EQ(drawn, (std::vector<const FakeDrawable*>{&replacing, replacing.created.get(), &last}));
+    Graphics().RemoveDrawable(&replacing);
 }
 
 TEST_F(WindowTest, DebugLinesAreDrawnOnceThenForgotten)

@@ -1,10 +1,16 @@
 #include "entities/EntityManager.h"
 #include "entities/Transform.h"
 #include "graphics/GraphicsTestSupport.h"
+#include "graphics/InstanceBatch.h"
 #include "graphics/Matrix.h"
+#include "graphics/SkeletonDrawable.h"
 #include "graphics/Sprite.h"
+#include "particles/PositionGenerators.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace Tovel::Testing {
 namespace {
@@ -83,6 +89,56 @@ TEST_F(SpriteTest, SmallerDepthDrawsOnTop)
         EXPECT_EQ(PixelAtWorld(0.1f, 0.0f), c.top) << c.redDepth << " vs " << c.blueDepth;
         EXPECT_EQ(PixelAtWorld(-0.4f, 0.0f), Red);
         EXPECT_EQ(PixelAtWorld(0.7f, 0.0f), Blue);
+    }
+}
+
+// Draws a window-filling quad of one image through its own instanced batch.
+struct ForeignDrawable : IDrawable {
+    ForeignDrawable(const Texture* image, float depth) : IDrawable(depth), image(image)
+    {
+        GraphicsSystem::Get().AddDrawable(this);
+    }
+    ~ForeignDrawable() override { GraphicsSystem::Get().DropDrawable(this); }
+    void Draw() override
+    {
+        const float matrix[16] = {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float white[4] = {1, 1, 1, 1};
+        DrawInstanceBatch({matrix, white, image, 1});
+    }
+    const Texture* image;
+};
+
+TEST_F(SpriteTest, RunsOfOneImageShareADrawInTheSetsOrder)
+{
+    // Back to front: a large red, then whatever the case puts in between,
+    // then a small red on top. Merging the two reds would hide the small one.
+    struct Case {
+        const char* name;
+        std::vector<std::string> imagesBetween;
+        bool foreignBetween;
+        size_t draws;
+    } cases[] = {
+        {"nothing between: one draw", {}, false, 1},
+        {"three reds: one draw", {redPath}, false, 1},
+        {"a blue sprite between", {bluePath}, false, 3},
+        {"another drawable between", {}, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entities.clear();
+        Place(redPath, 9.0f, {0.0f, 0.0f}, {1.0f, 1.0f});
+        for (const std::string& image : c.imagesBetween)
+            Place(image, 5.0f, {0.0f, 0.0f}, {1.0f, 1.0f});
+        std::optional<ForeignDrawable> foreign;
+        if (c.foreignBetween)
+            foreign.emplace(Graphics().GetTexture(bluePath), 5.0f);
+        Place(redPath, 1.0f, {0.0f, 0.0f}, {0.2f, 0.2f});
+        const size_t drawsBefore = Graphics().QuadDraws();
+        Render();
+        EXPECT_EQ(Graphics().QuadDraws() - drawsBefore, c.draws);
+        const bool blueBetween = c.foreignBetween || (!c.imagesBetween.empty() && c.imagesBetween[0] == bluePath);
+        EXPECT_EQ(PixelAtWorld(0.0f, 0.0f), Red);
+        EXPECT_EQ(PixelAtWorld(0.3f, 0.0f), blueBetween ? Blue : Red);
     }
 }
 
@@ -174,18 +230,39 @@ TEST_F(SpriteTest, SetImageChangesOnlyThatSprite)
     EXPECT_EQ(PixelAtWorld(0.5f, 0.0f), Red);
 }
 
-// The set keeps the depth a drawable had when added; a sprite whose depth was
-// changed in place must still leave the set when destroyed.
-TEST_F(SpriteTest, DestroyedSpriteLeavesTheSetEvenAfterItsDepthChanged)
+// The set keeps the depth a drawable had when added; any drawable whose depth
+// was changed in place must still leave the set when destroyed.
+TEST_F(SpriteTest, DestroyedDrawablesLeaveTheSetEvenAfterTheirDepthChanged)
 {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<IDrawable>()> make;
+    } cases[] = {
+        {"sprite", [this] { return std::unique_ptr<IDrawable>(std::make_unique<Sprite>(redPath, 2.0f)); }},
+        {"skeleton",
+         [] {
+             return std::unique_ptr<IDrawable>(MakeSkeletonDrawable("Assets/Art/Characters/Slime_Animation/skeleton.atlas",
+                                                                    "Assets/Art/Characters/Slime_Animation/skeleton.json",
+                                                                    2.0f, 0.004f));
+         }},
+        {"particle position generator",
+         [] {
+             PositionSetup setup;
+             setup.depth = 2.0f;
+             return std::unique_ptr<IDrawable>(std::make_unique<ParticleSystem::BoxPositionGenerator>(setup));
+         }},
+    };
     Sprite neighbours[] = {Sprite(bluePath, 11.0f), Sprite(bluePath, 8.0f), Sprite(bluePath, 5.0f)};
-    auto moved = std::make_unique<Sprite>(redPath, 2.0f);
-    moved->depth = 20.0f;
-    EXPECT_EQ(Graphics().RemoveDrawable(moved.get()), nullptr);
-    EXPECT_EQ(Graphics().Drawables().size(), 4u);
-    moved.reset();
-    EXPECT_EQ(Graphics().Drawables().size(), 3u);
-    Render(); // would read the freed sprite if it were still listed
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<IDrawable> moved = c.make();
+        ASSERT_EQ(Graphics().Drawables().size(), 4u);
+        moved->depth = 20.0f;
+        EXPECT_EQ(Graphics().RemoveDrawable(moved.get()), nullptr);
+        moved.reset();
+        EXPECT_EQ(Graphics().Drawables().size(), 3u);
+        Render(); // would read the freed drawable if it were still listed
+    }
 }
 
 TEST_F(SpriteTest, DetachedSpritesAreNotDrawn)

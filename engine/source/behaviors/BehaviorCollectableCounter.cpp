@@ -19,25 +19,6 @@ constexpr float BackdropDepth = 1.0f;
 constexpr float IconDepth = 0.1f;
 constexpr float IconDepthStep = 0.001f;
 
-// A live entity with a transform "defaultTransformName" and a sprite.
-Transform* MakeDisplayEntity(const std::string& name, const std::string& image, float depth, Vector2D scale)
-{
-    Entity* entity = EntityManager::Get().CreateEntity(name, false);
-    Transform* transform = PhysicsManager::Get().CreateTransform(
-        {BehaviorCollectableCounter::Hidden, 0.0f}, "defaultTransformName", 0.0f);
-    entity->AddComponent(transform);
-    transform->SetScale(scale);
-    entity->AddComponent(MakeSprite(ResolveAssetPath(image.c_str()), depth));
-    return transform;
-}
-
-void DestroyByName(const std::string& name)
-{
-    EntityManager& entities = EntityManager::Get();
-    if (Entity* entity = entities.Find(name); entity && entity->IsUsable())
-        entities.DestroyEntity(name);
-}
-
 } // namespace
 
 BehaviorCollectableCounter::BehaviorCollectableCounter(std::string name) : Behavior(std::move(name))
@@ -51,21 +32,39 @@ BehaviorCollectableCounter::BehaviorCollectableCounter(std::string name) : Behav
 BehaviorCollectableCounter::~BehaviorCollectableCounter()
 {
     RemoveListeners();
-    DestroyByName(BackdropName);
-    for (int i = 0; i < IconCount; ++i)
-        DestroyByName(IconPrefix + std::to_string(i));
+    EntityManager& entities = EntityManager::Get();
+    for (const std::string& name : listedNames_)
+        if (Entity* entity = entities.Find(name); entity && entity->IsUsable())
+            entities.DestroyEntity(name);
+}
+
+Transform* BehaviorCollectableCounter::AddDisplayEntity(const std::string& name, const std::string& image,
+                                                        float depth, Vector2D scale)
+{
+    Entity* entity = EntityManager::Get().CreateEntity(name, false);
+    // A second counter finds the names taken: the entity manager does not
+    // keep its entities, so the counter does.
+    if (EntityManager::Get().Find(name) == entity)
+        listedNames_.push_back(name);
+    else
+        unlisted_.emplace_back(entity);
+    Transform* transform = PhysicsManager::Get().CreateTransform({Hidden, 0.0f}, "defaultTransformName", 0.0f);
+    entity->AddComponent(transform);
+    transform->SetScale(scale);
+    entity->AddComponent(MakeSprite(ResolveAssetPath(image.c_str()), depth));
+    return transform;
 }
 
 void BehaviorCollectableCounter::BuildDisplay()
 {
     Director::Get().Queue(requestCamera);
-    backdrop = MakeDisplayEntity(BackdropName, backdropImage, BackdropDepth, {4.0f * backdropScale, backdropScale});
+    backdrop = AddDisplayEntity(BackdropName, backdropImage, BackdropDepth, {4.0f * backdropScale, backdropScale});
     GraphicsSystem& graphics = GraphicsSystem::Get();
     silverRegion = graphics.CreateTextureRef(ResolveAssetPath(silverImage.c_str()), {}, 0);
     goldRegion = graphics.CreateTextureRef(ResolveAssetPath(goldImage.c_str()), {}, 0);
     for (int i = 0; i < IconCount; ++i) {
-        icons[i] = MakeDisplayEntity(IconPrefix + std::to_string(i), silverImage, IconDepth + i * IconDepthStep,
-                                     {iconScale, iconScale});
+        icons[i] = AddDisplayEntity(IconPrefix + std::to_string(i), silverImage, IconDepth + i * IconDepthStep,
+                                    {iconScale, iconScale});
         // All icons share the two regions, so turning one gold is one pointer.
         icons[i]->GetOwner()->Get<Sprite>(DrawableType)->SetTextureRef(silverRegion);
     }

@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Tovel {
 
 class BehaviorCamera;
+class Entity;
 class Transform;
 struct TextureRef;
 
@@ -50,6 +53,12 @@ public:
 
 private:
     void BuildDisplay();
+    // A live entity with a transform "defaultTransformName" at x = Hidden and a sprite.
+    Transform* AddDisplayEntity(const std::string& name, const std::string& image, float depth, Vector2D scale);
+
+    // The display entities the entity manager keeps, destroyed by name.
+    std::vector<std::string> listedNames_;
+    std::vector<std::unique_ptr<Entity>> unlisted_;
 };
 
 } // namespace Tovel

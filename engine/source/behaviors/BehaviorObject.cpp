@@ -66,7 +66,10 @@ void BehaviorObject::OnPush(EventData data)
             body->_invMass = 0.0f; // the hero's weight does not press it down
     if (contact->normal._x == 0.0f)
         return;
-    Shift(_owner, contact->normal * -contact->penetration);
+    // A hair past the touch: a circle left exactly touching a box's side gets
+    // a vertical contact as deep as the box, which throws the hero through the floor.
+    Shift(_owner, contact->normal * -(contact->penetration + PushClearance));
+    pushed = true;
     if (!grinding) {
         SendSound(onStudioSysPlay, GrindSound);
         grinding = true;
@@ -102,19 +105,32 @@ void BehaviorObject::Update(EventData)
     if (!body)
         return;
     body->_invMass = savedInvMass;
-    const Collider* rock = _owner->Get<Collider>(ColliderType);
-    const Collider* player = CollisionManager::Get().PlayerCollider();
-    const bool touching = rock && player && CollisionManager::Collides(rock, player);
-    if (!touching)
-        StopGrinding();
+    // A push since the last step counts as a touch: it moved the rock clear.
+    const bool touching = pushed || TouchesPlayer();
+    pushed = false;
+    if (!touching && grinding) {
+        // Only its own sound: stopping it for an idle rock would cut off a
+        // rock that another push is grinding.
+        SendSound(onStudioSysStop, GrindSound);
+        grinding = false;
+    }
     if (!touching || !grinding)
         body->_velocity = {};
 }
 
-void BehaviorObject::StopGrinding()
+bool BehaviorObject::TouchesPlayer() const
 {
-    SendSound(onStudioSysStop, GrindSound);
-    grinding = false;
+    const Collider* player = CollisionManager::Get().PlayerCollider();
+    if (!player)
+        return false;
+    // Any of the rock's boxes: the hero pushes the wide body box and never
+    // reaches the thin ground box inside it.
+    auto [first, last] = _owner->_components.equal_range(ColliderType);
+    for (auto it = first; it != last; ++it)
+        if (const auto* box = dynamic_cast<const Collider*>(it->second.get()))
+            if (CollisionManager::Collides(box, player))
+                return true;
+    return false;
 }
 
 } // namespace Tovel

@@ -18,6 +18,8 @@ public:
     static constexpr const char* GrindSound = "Others_RockObject_RockGrind";
     // Moves out of the ground the rock sank into, by this share of the penetration.
     static constexpr float GroundLift = 3.0f;
+    // Gap left between a pushed rock and the hero (a fifth of a map pixel).
+    static constexpr float PushClearance = 0.001f;
 
     // "Object Behavior " followed by the rock entity's name.
     static std::string RegistryName(const std::string& rockName);
@@ -37,9 +39,10 @@ public:
 
     float savedInvMass = 0.0f;
     bool grinding = false;
+    bool pushed = false; // pushed sideways since the last step
 
 private:
-    void StopGrinding();
+    bool TouchesPlayer() const;
 };
 
 } // namespace Tovel

@@ -6,6 +6,7 @@
 #include "graphics/SkeletonDrawable.h"
 #include "input/KeyState.h"
 #include "particles/ParticleSystem.h"
+#include "physics/PhysicsManager.h"
 #include "physics/RigidBody.h"
 
 #include <cmath>
@@ -128,7 +129,14 @@ void PlayerController::Walk(Flag held, float direction)
         return;
     }
     // Braking acts on the ground only, against the direction not held.
-    if (body->_velocity._x * direction > 0.0f && body->_velocity._y == 0.0f)
+    if (body->_velocity._x * direction <= 0.0f || body->_velocity._y != 0.0f)
+        return;
+    // Its last step stops the hero: a full push there would reverse the motion,
+    // and the hero would rock about zero speed and creep on for ever.
+    const float brakeStep = GroundBrake * body->_invMass * PhysicsManager::StepFactor;
+    if (std::fabs(body->_velocity._x) <= brakeStep)
+        body->_velocity._x = 0.0f;
+    else
         body->_force._x -= direction * GroundBrake;
 }
 
@@ -226,6 +234,10 @@ void PlayerController::OnIgnoreInput(EventData)
 {
     input_ignored = true;
     flags = 0;
+    // The walk inputs are forgotten, and so is the speed of the last push:
+    // their releases go unheard, and a hero frozen at full speed could not
+    // walk again after a respawn until a key was pressed and let go twice.
+    last_speed = 0.0f;
 }
 
 void PlayerController::OnResumeInput(EventData)
@@ -245,6 +257,9 @@ void PlayerController::OnLanding(EventData data)
 
     if (Has(Airborne)) {
         jump_vy = 0.0f;
+        // Back on the ground the hero is no longer between jump and fall;
+        // otherwise a jump made standing still kept the midair pose for good.
+        midair_pending = false;
         SendSound(onStudioSysPlay, Landing);
         if (SkeletonDrawable* skeleton = Skeleton()) {
             skeleton->SetAnimation("land", false);
@@ -266,6 +281,10 @@ void PlayerController::OnAnimationComplete(EventData data)
     const auto* name = static_cast<const std::string*>(data);
     SkeletonDrawable* skeleton = Skeleton();
     if (input_ignored || !name || !skeleton)
+        return;
+    // Every skeleton reports its completions by name alone: the mushrooms'
+    // idles would otherwise restart the hero's idle every few seconds.
+    if (!skeleton->Assets().data || !skeleton->Assets().data->FindAnimation(*name))
         return;
 
     if (*name == "idle1") {

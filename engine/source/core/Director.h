@@ -18,11 +18,29 @@ namespace Tovel {
 // value the sender owns, for onEngineUpdate the frame time's float bits.
 using EventData = void*;
 
+// Passes a value the receivers only read, such as a sound name or a scene
+// constant. The word is untyped, so constness is dropped here, once; a
+// receiver that wrote through it would be a fault.
+template <class Value>
+EventData ConstData(const Value* value)
+{
+    return const_cast<Value*>(value);
+}
+
 EventData PackFrameTime(float seconds);
 float UnpackFrameTime(EventData data);
 
 // A plain handler: called with the registered object and the event's data.
 using EventFunction = void (*)(void* object, EventData data);
+
+// An event and the member function that handles it. A system that adds a
+// list of listeners and later removes the same list keeps it in one table of
+// these, so the two can never drift apart.
+template <class Class, class Result = void>
+struct ListenerEntry {
+    EventId id;
+    Result (Class::*handler)(EventData);
+};
 
 class Director {
 public:
@@ -70,6 +88,21 @@ public:
     bool RemoveListener(EventId id, void* object, EventFunction function)
     {
         return RemoveListener(id, object, KeyOf(function));
+    }
+
+    template <class Object, class Class, class Result, size_t N>
+        requires std::derived_from<Object, Class>
+    void AddListeners(Object* object, const ListenerEntry<Class, Result> (&table)[N], std::string_view registrant)
+    {
+        for (const ListenerEntry<Class, Result>& entry : table)
+            AddListener(entry.id, object, entry.handler, registrant);
+    }
+    template <class Object, class Class, class Result, size_t N>
+        requires std::derived_from<Object, Class>
+    void RemoveListeners(Object* object, const ListenerEntry<Class, Result> (&table)[N])
+    {
+        for (const ListenerEntry<Class, Result>& entry : table)
+            RemoveListener(entry.id, object, entry.handler);
     }
 
     bool Queue(EventId id, EventData data = nullptr);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace Tovel::Trace {
 
@@ -26,19 +27,44 @@ const char* Prefix(int level)
     }
 }
 
-void Print(int level, const char* format, ...)
+namespace {
+
+std::string Format(const char* format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+} // namespace
+
+void Write(int level, std::string_view text)
 {
     if (level < threshold)
         return;
     std::fputs(Prefix(level), stdout);
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stdout, format, args);
-    va_end(args);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+void Print(int level, const char* format, ...)
+{
+    if (level < threshold && level != SEVERE)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = Format(format, args);
+    va_end(args);
+    Write(level, text);
     if (level == SEVERE)
-        throw std::runtime_error(format);
+        throw std::runtime_error(text);
 }
 
 } // namespace Tovel::Trace
@@ -61,13 +87,13 @@ TraceRecord::TraceRecord(std::string_view qualifiedName, int line)
 
 TraceRecord::~TraceRecord()
 {
-    Trace::Print(level_, "%s", text_.c_str());
+    Trace::Write(level_, text_);
 }
 
 void TraceRecord::SetLevel(int level)
 {
     if (level != level_ && text_ != header_)
-        Trace::Print(level_, "%s", text_.c_str());
+        Trace::Write(level_, text_);
     level_ = level;
     text_ = header_;
 }

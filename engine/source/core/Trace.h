@@ -1,6 +1,20 @@
 #pragma once
 #include <string>
+#include <string_view>
 
+// How the engine fails, in three tiers:
+// - Bad input carries on. A missing or broken file, an unknown name, a value
+//   out of range: one trace line (MODERATE), then the documented fallback
+//   (the default texture, an inert skeleton or effect, a silent sound, an
+//   ignored event name). Nothing crashes, hangs or keeps half-read data.
+// - A caller that must choose what comes next gets a result code instead:
+//   a bool, an empty string or id (ReadFileText, EventIdByName), the audio
+//   layer's Result. Such calls trace at most one line themselves.
+// - One case ends the process: the window system cannot start (no display,
+//   no window, no GL entry points). GraphicsSystem writes one line headed
+//   "Mirewick:" on stderr and exits with status 1.
+// SEVERE marks a fault of the program itself, not of its input: Print writes
+// the line and throws std::runtime_error carrying the formatted text.
 namespace Tovel::Trace {
 
 enum Level : int { EVENTS = 0, PEDANTIC = 1, DEBUG = 2, MODERATE = 3, SEVERE = 4 };
@@ -10,8 +24,11 @@ int Threshold();
 const char* Prefix(int level);
 
 // Writes prefix + message + newline to standard output when level reaches the
-// threshold. SEVERE ends the process with a runtime error after writing.
+// threshold. SEVERE then throws the formatted message, whatever the threshold.
 void Print(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes an already formatted line under the same threshold; never throws.
+void Write(int level, std::string_view text);
 
 } // namespace Tovel::Trace
 
@@ -19,6 +36,8 @@ namespace Tovel {
 
 // Builds one trace line headed by the calling function and source line,
 // right-aligned to column 45; printed when the record goes out of scope.
+// A record only writes: it prints from its destructor, so it never throws,
+// even at SEVERE.
 class TraceRecord {
 public:
     TraceRecord(std::string_view qualifiedName, int line);

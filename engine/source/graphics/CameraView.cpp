@@ -3,6 +3,8 @@
 #include "graphics/GraphicsSystem.h"
 #include "graphics/Matrix.h"
 
+#include <cstring>
+
 namespace Tovel {
 
 CameraViewRecord CameraView;
@@ -18,10 +20,22 @@ Matrix4 ViewProjection(const CameraViewRecord& view, int width, int height)
     return Multiply(projection, look);
 }
 
-Matrix4 ViewProjection()
+const Matrix4& ViewProjection()
 {
+    struct Inputs {
+        CameraViewRecord view;
+        int width = -1;
+        int height = -1;
+    };
+    static Inputs used;
+    static Matrix4 product{};
     const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
-    return ViewProjection(CameraView, width, height);
+    const bool sameView = std::memcmp(&used.view, &CameraView, sizeof(CameraViewRecord)) == 0;
+    if (!sameView || used.width != width || used.height != height) {
+        used = {CameraView, width, height};
+        product = ViewProjection(CameraView, width, height);
+    }
+    return product;
 }
 
 Matrix4 WithClipDepth(Matrix4 mvp, float depth)

@@ -18,8 +18,9 @@ extern CameraViewRecord CameraView;
 
 // Projection x view for a framebuffer of width x height pixels.
 Matrix4 ViewProjection(const CameraViewRecord& view, int width, int height);
-// The same for the shared camera and the game window's current framebuffer.
-Matrix4 ViewProjection();
+// The same for the shared camera and the game window's framebuffer. Every
+// draw asks for it, so the product is kept until the camera or the size changes.
+const Matrix4& ViewProjection();
 
 // A model-view-projection with its clip depth replaced by depth / depthRange.
 Matrix4 WithClipDepth(Matrix4 mvp, float depth);

@@ -42,11 +42,9 @@ void DrawDebugLines()
     BindFloatAttribute(0, o.debugBuffer, 2, 0, 8);
     BindFloatAttribute(1, o.debugBuffer, 4, positionBytes, 16);
     glUseProgram(o.debugShader);
-    const Matrix4 viewProjection = ViewProjection();
-    if (SetMatrixUniform(o.debugShader, "uMVP", viewProjection.data()))
+    if (SetMatrixUniform(o.debugMVP, ViewProjection().data()))
         glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices));
     glBindVertexArray(0);
-    glUseProgram(0);
     lines.clear();
 }
 

@@ -66,8 +66,11 @@ void CreateDrawObjects()
     BindFloatAttribute(0, o.quadBuffer, 3, 0, 12);
     BindFloatAttribute(1, o.quadBuffer, 3, QuadColourOffset, 16);
     BindFloatAttribute(2, o.quadBuffer, 2, QuadTexCoordOffset, 8);
-    glBindVertexArray(0);
     o.quadIndices = MakeIndexBuffer(QuadIndices);
+    // Kept by the vertex array, so draws need not bind the indices again.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.quadIndices);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     o.tileIndices = MakeIndexBuffer(TileIndices);
 
     // Instance attributes start at offset 0; every draw re-points them.
@@ -82,7 +85,9 @@ void CreateDrawObjects()
     BindFloatAttribute(2, o.instanceBuffer, 4, 0, 16, 1);
     for (GLuint column = 0; column < 4; ++column)
         BindFloatAttribute(3 + column, o.instanceBuffer, 4, 16 * column, 64, 1);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.quadIndices);
     glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
     o.stdShader = Program("stdVert.vert", "stdFragment.frag");
     o.debugShader = Program("debug.vert", "debug.frag");
@@ -90,6 +95,13 @@ void CreateDrawObjects()
     o.batchShader = Program("stdBatch.vert", "stdFragmentTint.frag");
     // Skeletons tint by their slots' colours; sprites' quad colours are not tints.
     o.skeletonShader = Program("skeletonVert.vert", "skeletonFragment.frag");
+
+    o.stdMVP = glGetUniformLocation(o.stdShader, "uMVP");
+    o.debugMVP = glGetUniformLocation(o.debugShader, "uMVP");
+    o.tiledVP = glGetUniformLocation(o.tiledShader, "uVP");
+    o.tiledDepth = glGetUniformLocation(o.tiledShader, "uDepth");
+    o.batchWVP = glGetUniformLocation(o.batchShader, "uWVP");
+    o.skeletonMVP = glGetUniformLocation(o.skeletonShader, "uMVP");
 }
 
 void DeleteDrawObjects()
@@ -104,17 +116,19 @@ void DeleteDrawObjects()
     o = DrawObjects{};
 }
 
-void BindTextureOrDefault(const Texture* texture)
+const Texture& TextureOrDefault(const Texture* texture)
 {
-    if (!texture || texture->name == 0)
-        texture = &GraphicsSystem::Get().DefaultTexture();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture->name);
+    return texture && texture->name != 0 ? *texture : GraphicsSystem::Get().DefaultTexture();
 }
 
-bool SetMatrixUniform(GLuint program, const char* name, const float* matrix)
+void BindTextureOrDefault(const Texture* texture)
 {
-    const GLint location = glGetUniformLocation(program, name);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureOrDefault(texture).name);
+}
+
+bool SetMatrixUniform(GLint location, const float* matrix)
+{
     if (location < 0)
         return false;
     glUniformMatrix4fv(location, 1, GL_FALSE, matrix);

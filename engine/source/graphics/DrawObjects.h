@@ -21,6 +21,15 @@ struct DrawObjects {
     GLuint tiledShader = 0;
     GLuint batchShader = 0;
     GLuint skeletonShader = 0;
+
+    // Uniform locations, looked up once per linked program; -1 when the
+    // program lacks the uniform (its draws are skipped).
+    GLint stdMVP = -1;
+    GLint debugMVP = -1;
+    GLint tiledVP = -1;
+    GLint tiledDepth = -1;
+    GLint batchWVP = -1;
+    GLint skeletonMVP = -1;
 };
 
 extern DrawObjects drawObjects;
@@ -33,11 +42,13 @@ inline constexpr size_t QuadTexCoordOffset = 112;
 void CreateDrawObjects();
 void DeleteDrawObjects();
 
-// Binds the texture on unit 0, or the default texture when it failed to load.
+// The texture a draw shows: the default one when it is missing or failed to load.
+const Texture& TextureOrDefault(const Texture* texture);
+// Binds TextureOrDefault(texture) on unit 0.
 void BindTextureOrDefault(const Texture* texture);
 
 // Uploads a matrix to a uniform of the program in use; false when the
 // program lacks it (the caller skips its draw).
-bool SetMatrixUniform(GLuint program, const char* name, const float* matrix);
+bool SetMatrixUniform(GLint location, const float* matrix);
 
 } // namespace Tovel

@@ -4,6 +4,7 @@
 #include "core/SceneIndex.h"
 #include "core/Trace.h"
 #include "graphics/DebugLines.h"
+#include "graphics/CameraView.h"
 #include "graphics/DrawObjects.h"
 #include "graphics/GL.h"
 #include "graphics/ImageFile.h"
@@ -29,8 +30,7 @@ std::string lastGlfwError;
 // The pause request waits in the queue; it must still ask for a pause even if
 // the focus came back before delivery.
 bool pauseWanted = true;
-int quitCode = -2;
-char quitSound[] = "Menu_SelectQuit1";
+constexpr const char* quitSound = "Menu_SelectQuit1";
 
 void RememberGlfwError(int, const char* description)
 {
@@ -53,9 +53,10 @@ void KeepLoadedLibraries()
         nullptr);
 }
 
-void OnFramebufferSize(GLFWwindow*, int width, int height)
+void OnWindowFramebufferSize(GLFWwindow*, int width, int height)
 {
-    glViewport(0, 0, width, height);
+    if (windowOwner)
+        windowOwner->OnFramebufferSize(width, height);
 }
 
 void OnWindowFocus(GLFWwindow*, int focused)
@@ -73,7 +74,7 @@ struct WindowImage {
     {
         const ImageFile file = ImageFile::Load(ResolveAssetPath(name));
         pixels = file.TopDownRgba();
-        image = {file.Width(), file.Height(), pixels.get()};
+        image = {static_cast<int>(file.Width()), static_cast<int>(file.Height()), pixels.get()};
     }
     explicit operator bool() const { return pixels != nullptr; }
 };
@@ -91,13 +92,16 @@ GraphicsSystem& GraphicsSystem::Get()
     return system;
 }
 
+const ListenerEntry<GraphicsSystem> GraphicsSystem::appearanceListeners_[] = {
+    {onBackgroundChanged, &GraphicsSystem::OnBackgroundChanged},
+    {onCursorSet, &GraphicsSystem::OnCursorSet},
+};
+
 GraphicsSystem::GraphicsSystem() : BaseSystem("Graphics System")
 {
     constexpr const char* registrant = "Tovel::GraphicsSystem::GraphicsSystem";
     RegisterLifecycle(this, registrant);
-    Director& director = Director::Get();
-    director.AddListener(onBackgroundChanged, this, &GraphicsSystem::OnBackgroundChanged, registrant);
-    director.AddListener(onCursorSet, this, &GraphicsSystem::OnCursorSet, registrant);
+    Director::Get().AddListeners(this, appearanceListeners_, registrant);
 }
 
 void GraphicsSystem::Fail(const char* what, const std::string& detail)
@@ -112,6 +116,13 @@ void GraphicsSystem::Fail(const char* what, const std::string& detail)
 
 void GraphicsSystem::Init(EventData)
 {
+    OpenWindow();
+    LoadGl();
+    SetDrawState();
+}
+
+void GraphicsSystem::OpenWindow()
+{
     glfwSetErrorCallback(&RememberGlfwError);
     if (glfwInit() != GLFW_TRUE)
         Fail("cannot start the window system (is a display available?)", lastGlfwError);
@@ -120,6 +131,8 @@ void GraphicsSystem::Init(EventData)
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
+    // Draw order alone decides what covers what: no depth buffer to keep.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
     if (!mode)
@@ -132,11 +145,14 @@ void GraphicsSystem::Init(EventData)
     if (!window_)
         Fail("cannot open an OpenGL 3.3 core window", lastGlfwError);
     windowOwner = this;
-    glfwSetFramebufferSizeCallback(window_, &OnFramebufferSize);
+    glfwSetFramebufferSizeCallback(window_, &OnWindowFramebufferSize);
     SetFullscreen();
     glfwMakeContextCurrent(window_);
     glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+}
 
+void GraphicsSystem::LoadGl()
+{
     glewExperimental = GL_TRUE;
     const GLenum glew = glewInit();
     if (glew != GLEW_OK)
@@ -150,10 +166,11 @@ void GraphicsSystem::Init(EventData)
     KeepLoadedLibraries();
     ReportCapabilities();
     glfwSetErrorCallback(&IgnoreGlfwError);
+}
 
-    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+void GraphicsSystem::SetDrawState()
+{
     glDisable(GL_DEPTH_TEST);
-    glClearDepth(1.0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Transparency comes from blending alone: a core context has no alpha test.
@@ -170,8 +187,21 @@ void GraphicsSystem::Init(EventData)
     defaultTexture_ = {fallback.name, DefaultTexturePath, fallback.width, fallback.height};
     glClearColor(0.15f, 0.1f, 0.2f, 1.0f);
     glfwSetWindowFocusCallback(window_, &OnWindowFocus);
-    const auto [width, height] = FramebufferSize();
+    ReadFramebufferSize();
+    glViewport(0, 0, framebufferSize_.first, framebufferSize_.second);
+}
+
+void GraphicsSystem::OnFramebufferSize(int width, int height)
+{
+    framebufferSize_ = {width, height};
     glViewport(0, 0, width, height);
+}
+
+// After the window changes its own size; the callback that follows in the
+// next event poll sets the viewport.
+void GraphicsSystem::ReadFramebufferSize()
+{
+    glfwGetFramebufferSize(window_, &framebufferSize_.first, &framebufferSize_.second);
 }
 
 void GraphicsSystem::ReportCapabilities() const
@@ -239,8 +269,8 @@ void GraphicsSystem::Update(EventData data)
         return;
     if (glfwWindowShouldClose(window_)) {
         // Closing goes through the quit question like the menu's quit button.
-        Director::Get().Send(onTrySceneChange, &quitCode);
-        Director::Get().Queue(onStudioSysPlay, quitSound);
+        Director::Get().Send(onTrySceneChange, ConstData(&SceneIndex::Quit));
+        Director::Get().Queue(onStudioSysPlay, ConstData(quitSound));
         glfwSetWindowShouldClose(window_, GLFW_FALSE);
     }
     glfwPollEvents();
@@ -250,14 +280,55 @@ void GraphicsSystem::Update(EventData data)
 
 void GraphicsSystem::RenderFrame(float dt)
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
     for (IAnimated* skeleton : skeletons)
         skeleton->Update(dt);
-    for (IDrawable* drawable : drawables) {
+    // Runs of quads that share a texture become one instanced draw; anything
+    // else ends the run first, so the order on screen stays the set's order.
+    const Matrix4& viewProjection = ViewProjection();
+    const std::vector<IDrawable*>& list = DrawList();
+    const size_t count = list.size();
+    // Drawables lie scattered over the heap; fetching ahead hides the misses.
+    constexpr size_t objectAhead = 16;
+    constexpr size_t dataAhead = 8;
+    QuadInstance quad;
+    walking_ = true;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + objectAhead < count)
+            __builtin_prefetch(list[i + objectAhead]);
+        if (i + dataAhead < count && list[i + dataAhead])
+            list[i + dataAhead]->Prefetch();
+        IDrawable* drawable = list[i];
+        if (!drawable)
+            continue;
         drawable->Prepare();
+        if (drawable->AsQuad(viewProjection, quad)) {
+            quads_.Add(quad);
+            continue;
+        }
+        quads_.Flush();
         drawable->Draw();
     }
+    walking_ = false;
+    quads_.Flush();
     DrawDebugLines();
+}
+
+const std::vector<IDrawable*>& GraphicsSystem::DrawList()
+{
+    if (drawListStale_) {
+        drawList_.assign(drawables.begin(), drawables.end());
+        drawListStale_ = false;
+    }
+    return drawList_;
+}
+
+// The walk in progress must not reach a drawable that has gone.
+void GraphicsSystem::Forget(IDrawable* drawable)
+{
+    drawListStale_ = true;
+    if (walking_)
+        std::replace(drawList_.begin(), drawList_.end(), drawable, static_cast<IDrawable*>(nullptr));
 }
 
 void GraphicsSystem::Shutdown(EventData)
@@ -277,15 +348,19 @@ void GraphicsSystem::Shutdown(EventData)
     }
     textures.clear();
     drawables.clear();
-    Director& director = Director::Get();
+    drawList_.clear();
+    drawListStale_ = true;
+    framebufferSize_ = {0, 0};
     RemoveStartListeners(this);
-    director.RemoveListener(onBackgroundChanged, this, &GraphicsSystem::OnBackgroundChanged);
-    director.RemoveListener(onCursorSet, this, &GraphicsSystem::OnCursorSet);
+    Director::Get().RemoveListeners(this, appearanceListeners_);
 }
 
 IDrawable* GraphicsSystem::AddDrawable(IDrawable* drawable)
 {
-    return drawables.insert(drawable).second ? drawable : nullptr;
+    if (!drawables.insert(drawable).second)
+        return nullptr;
+    drawListStale_ = true; // drawn from the next frame on
+    return drawable;
 }
 
 IDrawable* GraphicsSystem::RemoveDrawable(IDrawable* drawable)
@@ -296,6 +371,7 @@ IDrawable* GraphicsSystem::RemoveDrawable(IDrawable* drawable)
     if (found == drawables.end() || *found != drawable)
         return nullptr;
     drawables.erase(found);
+    Forget(drawable);
     return drawable;
 }
 
@@ -304,8 +380,10 @@ void GraphicsSystem::DropDrawable(IDrawable* drawable)
     if (RemoveDrawable(drawable))
         return;
     auto found = std::find(drawables.begin(), drawables.end(), drawable);
-    if (found != drawables.end())
+    if (found != drawables.end()) {
         drawables.erase(found);
+        Forget(drawable);
+    }
 }
 
 void GraphicsSystem::AddSkeleton(IAnimated* skeleton)
@@ -337,6 +415,11 @@ TextureRef* GraphicsSystem::CreateTextureRef(const std::string& path, Vector2D s
     Texture* texture = GetTexture(path);
     if (size == Vector2D{0.0f, 0.0f})
         size = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
+    // Nobody changes a reference once made, and they are kept for the whole
+    // run: equal ones are shared, or every sprite built would add one for good.
+    for (const auto& ref : textureRefs)
+        if (ref->texture == texture && ref->size == size && ref->word == word)
+            return ref.get();
     textureRefs.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
     return textureRefs.back().get();
 }
@@ -357,6 +440,7 @@ void GraphicsSystem::SetFullscreen()
         return;
     glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, FullscreenRefresh(mode->refreshRate));
     fullscreen_ = true;
+    ReadFramebufferSize();
 }
 
 void GraphicsSystem::SetWindowed()
@@ -373,6 +457,7 @@ void GraphicsSystem::PlaceWindowed(int x, int y, int width, int height)
         return;
     glfwSetWindowMonitor(window_, nullptr, x, y, width, height, 60);
     fullscreen_ = false;
+    ReadFramebufferSize();
 }
 
 void GraphicsSystem::ToggleFullscreen()
@@ -416,15 +501,6 @@ void GraphicsSystem::OnFocusChange(int focused)
     Director::Get().Send(onWindowFocusChange, &state);
     if (!focused && sceneIndex_ && sceneIndex_() == SceneIndex::Level)
         Director::Get().Queue(onInputSetPause, &pauseWanted);
-}
-
-std::pair<int, int> GraphicsSystem::FramebufferSize() const
-{
-    int width = 0;
-    int height = 0;
-    if (window_)
-        glfwGetFramebufferSize(window_, &width, &height);
-    return {width, height};
 }
 
 void GraphicsSystem::MakeContextCurrent() const

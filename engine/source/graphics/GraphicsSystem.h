@@ -3,6 +3,7 @@
 #include "entities/Vector2D.h"
 #include "graphics/IAnimated.h"
 #include "graphics/IDrawable.h"
+#include "graphics/QuadBatcher.h"
 #include "graphics/Texture.h"
 
 #include <functional>
@@ -54,6 +55,8 @@ public:
     // since it was added, so the set never keeps a pointer to a dead object.
     void DropDrawable(IDrawable* drawable);
     const std::set<IDrawable*, DrawOrder>& Drawables() const { return drawables; }
+    // Instanced draws that merged quads have taken so far.
+    size_t QuadDraws() const { return quads_.Draws(); }
 
     // Skeletons are advanced in creation order before anything is drawn.
     void AddSkeleton(IAnimated* skeleton);
@@ -89,11 +92,22 @@ public:
 
     GLFWwindow* Window() const { return window_; }
     const VideoMode& DesktopMode() const { return desktopMode_; }
-    std::pair<int, int> FramebufferSize() const;
+    // Kept from the window's size callback and read back after the window
+    // itself changes it, so that draws never ask the X server.
+    std::pair<int, int> FramebufferSize() const { return framebufferSize_; }
+    void OnFramebufferSize(int width, int height);
     void MakeContextCurrent() const;
 
 private:
     std::set<IDrawable*, DrawOrder> drawables;
+    // The set's order as a flat list, rebuilt after the set changes: the
+    // frame walks it and can look ahead. Entries removed during the walk
+    // become null.
+    std::vector<IDrawable*> drawList_;
+    bool drawListStale_ = true;
+    bool walking_ = false;
+    const std::vector<IDrawable*>& DrawList();
+    void Forget(IDrawable* drawable);
     std::vector<IAnimated*> skeletons;
     // Every reference handed out, kept until the process ends.
     std::vector<std::unique_ptr<TextureRef>> textureRefs;
@@ -102,6 +116,14 @@ private:
     std::vector<Texture*> textures;
     std::vector<std::unique_ptr<Texture>> ownedTextures_;
 
+    // Listened to from construction to Shutdown.
+    static const ListenerEntry<GraphicsSystem> appearanceListeners_[];
+
+    // The three stages of Init.
+    void OpenWindow();
+    void LoadGl();
+    void SetDrawState();
+    void ReadFramebufferSize();
     void ReportCapabilities() const;
     void SetIcon();
     [[noreturn]] void Fail(const char* what, const std::string& detail);
@@ -109,6 +131,8 @@ private:
     GLFWwindow* window_ = nullptr;
     GLFWcursor* cursor_ = nullptr;
     VideoMode desktopMode_;
+    std::pair<int, int> framebufferSize_{0, 0};
+    QuadBatcher quads_;
     bool fullscreen_ = false;
     Texture defaultTexture_;
     std::function<int()> sceneIndex_;

@@ -1,6 +1,16 @@
 #pragma once
+#include "entities/Transform.h"
 
 namespace Tovel {
+
+struct Texture;
+
+// One textured quad as the frame's instanced draws take it: its whole
+// model-view-projection (clip depth included) and its texture.
+struct QuadInstance {
+    Matrix4 clip{};
+    const Texture* texture = nullptr;
+};
 
 // Anything the frame draws. depth is the draw order key (larger is further
 // back) and, divided by the camera's depthRange, the clip depth.
@@ -10,6 +20,13 @@ public:
     virtual ~IDrawable() = default;
     virtual void Prepare() {}
     virtual void Draw() {}
+    // A drawable that is one plain textured quad fills `quad` and returns
+    // true; the frame then merges it with its neighbours instead of calling
+    // Draw. Everything else returns false and draws itself.
+    virtual bool AsQuad(const Matrix4& /*viewProjection*/, QuadInstance& /*quad*/) { return false; }
+    // Asks the cache for the memory the next AsQuad or Draw will read; the
+    // frame calls it a few drawables ahead. Only a hint: it reads nothing.
+    virtual void Prefetch() const {}
 
     float depth;
 };

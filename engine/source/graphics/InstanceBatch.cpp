@@ -8,6 +8,11 @@ namespace Tovel {
 
 void DrawInstanceBatch(const InstanceBatch& batch)
 {
+    DrawInstanceBatch(batch, ViewProjection());
+}
+
+void DrawInstanceBatch(const InstanceBatch& batch, const Matrix4& viewProjection)
+{
     const DrawObjects& o = drawObjects;
     const size_t tintBytes = static_cast<size_t>(batch.count) * 16;
     const size_t matrixBytes = static_cast<size_t>(batch.count) * 64;
@@ -26,15 +31,13 @@ void DrawInstanceBatch(const InstanceBatch& batch)
         RebindFloatAttribute(3 + column, o.instanceBuffer, 4, tintBytes + 16 * column, 64);
 
     glUseProgram(o.batchShader);
-    const Matrix4 viewProjection = ViewProjection();
-    if (SetMatrixUniform(o.batchShader, "uWVP", viewProjection.data())) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.quadIndices);
+    if (SetMatrixUniform(o.batchWVP, viewProjection.data())) {
         BindTextureOrDefault(batch.texture);
         glDrawElementsInstanced(GL_TRIANGLES, QuadIndexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(batch.count));
     }
+    // Left bound, a later index-buffer upload would rewrite this array's indices.
     glBindVertexArray(0);
-    glUseProgram(0);
 }
 
 } // namespace Tovel

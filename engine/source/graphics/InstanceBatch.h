@@ -1,4 +1,6 @@
 #pragma once
+#include "entities/Transform.h"
+
 #include <cstdint>
 
 namespace Tovel {
@@ -13,7 +15,10 @@ struct InstanceBatch {
     uint32_t count = 0;
 };
 
-// One instanced draw through the shared instance buffer (re-specified each call).
+// One instanced draw through the shared instance buffer (re-specified each
+// call), seen through the camera.
 void DrawInstanceBatch(const InstanceBatch& batch);
+// The same with the given world-to-clip matrix.
+void DrawInstanceBatch(const InstanceBatch& batch, const Matrix4& viewProjection);
 
 } // namespace Tovel

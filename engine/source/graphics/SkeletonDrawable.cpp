@@ -13,6 +13,8 @@
 #include "graphics/skeleton/RuntimeHooks.h"
 #include "graphics/skeleton/SkeletonJson.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace Tovel {
@@ -68,10 +70,9 @@ public:
     void Draw(float depth)
     {
         if (!ranges.empty() && EnsureObjects()) {
-            const GLuint program = drawObjects.skeletonShader;
-            glUseProgram(program);
+            glUseProgram(drawObjects.skeletonShader);
             const Matrix4 mvp = WithClipDepth(ViewProjection(), depth);
-            if (SetMatrixUniform(program, "uMVP", mvp.data())) {
+            if (SetMatrixUniform(drawObjects.skeletonMVP, mvp.data())) {
                 glBindVertexArray(array_);
                 for (const DrawRange& range : ranges) {
                     BindTextureOrDefault(range.texture);
@@ -79,7 +80,6 @@ public:
                 }
                 glBindVertexArray(0);
             }
-            glUseProgram(0);
         }
         ranges.clear();
     }
@@ -114,9 +114,11 @@ private:
     GLuint buffer_ = 0;
 };
 
+// Keyed colours may leave [0, 1] (or be NaN); clamped before the integer
+// conversion, which would be undefined for them.
 float ColourByte(float value)
 {
-    return static_cast<float>(static_cast<int>(value * 255.0f) & 0xFF);
+    return value >= 0.0f ? std::floor(std::min(value, 1.0f) * 255.0f) : 0.0f;
 }
 
 const Texture* PageTexture(const Skeletal::AtlasRegion& region)
@@ -170,7 +172,7 @@ SkeletonDrawable::~SkeletonDrawable()
     state_.reset(); // sends onAnimationDispose for every entry it still holds
     stateData_.reset();
     skeleton_.reset();
-    GraphicsSystem::Get().RemoveDrawable(this);
+    GraphicsSystem::Get().DropDrawable(this);
     GraphicsSystem::Get().RemoveSkeleton(this);
 }
 

@@ -36,29 +36,64 @@ void Sprite::SetImage(const std::string& path)
     textureRef = GraphicsSystem::Get().CreateTextureRef(path, {0.0f, 0.0f}, 0);
 }
 
+void Sprite::SetOwner(Entity* entity)
+{
+    Component::SetOwner(entity);
+    transform_ = nullptr;
+}
+
+bool Sprite::FollowOwner()
+{
+    if (!_owner)
+        return true;
+    if (_owner->archetype)
+        return false;
+    if (_owner->destroyMark)
+        return true;
+    if (!transform_)
+        transform_ = _owner->Get<Transform>(TransformType);
+    if (transform_)
+        model = transform_->GetModelMatrix();
+    return true;
+}
+
+const Texture* Sprite::Image() const
+{
+    return textureRef ? textureRef->texture : nullptr;
+}
+
+void Sprite::Prefetch() const
+{
+    __builtin_prefetch(_owner);
+    __builtin_prefetch(textureRef);
+    if (transform_) {
+        const char* place = reinterpret_cast<const char*>(transform_);
+        for (size_t offset = 0; offset < sizeof(Transform); offset += 64)
+            __builtin_prefetch(place + offset);
+    }
+}
+
+bool Sprite::AsQuad(const Matrix4& viewProjection, QuadInstance& quad)
+{
+    // An archetype's sprite is not a quad either; its Draw draws nothing.
+    if (drawObjects.batchWVP < 0 || !FollowOwner())
+        return false;
+    quad.clip = WithClipDepth(Multiply(viewProjection, model), depth);
+    quad.texture = Image();
+    return true;
+}
+
 void Sprite::Draw()
 {
-    if (_owner && _owner->archetype)
+    if (drawObjects.stdMVP < 0 || !FollowOwner())
         return;
-    const GLuint program = drawObjects.stdShader;
-    glUseProgram(program);
-    if (glGetUniformLocation(program, "uMVP") < 0) {
-        glUseProgram(0);
-        return;
-    }
-    // Without a usable owner the sprite stays where it was last drawn.
-    if (_owner && !_owner->destroyMark)
-        if (auto* transform = _owner->Get<Transform>(TransformType))
-            model = transform->GetModelMatrix();
     const Matrix4 mvp = WithClipDepth(Multiply(ViewProjection(), model), depth);
+    glUseProgram(drawObjects.stdShader);
+    SetMatrixUniform(drawObjects.stdMVP, mvp.data());
     glBindVertexArray(drawObjects.quadArray);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, drawObjects.quadIndices);
-    SetMatrixUniform(program, "uMVP", mvp.data());
-    BindTextureOrDefault(textureRef ? textureRef->texture : nullptr);
+    BindTextureOrDefault(Image());
     glDrawElements(GL_TRIANGLES, QuadIndexCount, GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glUseProgram(0);
 }
 
 Sprite* MakeSprite(const std::string& path, float depth)

@@ -18,7 +18,10 @@ public:
     ~Sprite() override;
 
     Component* Clone() const override;
+    void SetOwner(Entity* entity) override;
     void Draw() override;
+    bool AsQuad(const Matrix4& viewProjection, QuadInstance& quad) override;
+    void Prefetch() const override;
 
     void SetImage(const std::string& path);
     TextureRef* GetTextureRef() const { return textureRef; }
@@ -28,9 +31,16 @@ public:
 private:
     // A clone: no name, same image and depth.
     Sprite(TextureRef* ref, float depth);
+    // False for an archetype's sprite, which is never drawn. Without a usable
+    // owner the sprite keeps the matrix it was last drawn with.
+    bool FollowOwner();
+    const Texture* Image() const;
 
     TextureRef* textureRef = nullptr;
     Matrix4 model;
+    // The owner's transform, found once: an entity's components only ever go
+    // all together, so it lives as long as the sprite is owned.
+    Transform* transform_ = nullptr;
 };
 
 // Constructs a sprite (in the draw set) for the entity factory and the scenes.

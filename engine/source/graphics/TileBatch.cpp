@@ -63,11 +63,9 @@ void DrawTileBatches(const std::vector<TileBatch>& batches, float depth)
 {
     const DrawObjects& o = drawObjects;
     glUseProgram(o.tiledShader);
-    const GLint depthLocation = glGetUniformLocation(o.tiledShader, "uDepth");
-    const Matrix4 viewProjection = ViewProjection();
-    if (depthLocation >= 0) {
-        glUniform1f(depthLocation, depth / CameraView.depthRange);
-        if (SetMatrixUniform(o.tiledShader, "uVP", viewProjection.data())) {
+    if (o.tiledDepth >= 0) {
+        glUniform1f(o.tiledDepth, depth / CameraView.depthRange);
+        if (SetMatrixUniform(o.tiledVP, ViewProjection().data())) {
             for (const TileBatch& batch : batches) {
                 glBindVertexArray(batch.vertexArray);
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.tileIndices);
@@ -78,7 +76,6 @@ void DrawTileBatches(const std::vector<TileBatch>& batches, float depth)
         }
     }
     glBindVertexArray(0);
-    glUseProgram(0);
 }
 
 void DeleteTileBatches(std::vector<TileBatch>& batches)

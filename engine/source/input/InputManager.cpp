@@ -29,20 +29,6 @@ ActionEvents EventsOf(InputAction action)
     return {onInputPause, doneInputPause};
 }
 
-// Scene requests point at constants: the scene manager reads the value when
-// the queued request is delivered, after later keys may have changed the
-// selection.
-
-EventData RequestData(const int& scene)
-{
-    return const_cast<int*>(&scene);
-}
-
-EventData GroupName(const char* name)
-{
-    return const_cast<char*>(name);
-}
-
 } // namespace
 
 InputManager::InputManager(std::span<const KeyState> keys) : keys_(keys)
@@ -90,8 +76,16 @@ void InputManager::ProcessKey(EventData data)
     const bool alt = Held(GLFW_KEY_LEFT_ALT) || Held(GLFW_KEY_RIGHT_ALT);
     auto bound = bindings_.find(state->code);
 
+    // Control with I, J, K, L, O or P moves the camera while held: the press
+    // starts the move and the release ends it.
+    static constexpr int CameraKeys[] = {GLFW_KEY_I, GLFW_KEY_J, GLFW_KEY_K, GLFW_KEY_L, GLFW_KEY_O, GLFW_KEY_P};
+    const bool cameraKey = control && !shift && bound == bindings_.end() &&
+                           std::ranges::find(CameraKeys, state->code) != std::end(CameraKeys);
+
     if (state->pressed) {
-        if (shift)
+        if (cameraKey)
+            Director::Get().Queue(requestCameraChange, state);
+        else if (shift)
             ShiftPress(state->code);
         else if (control)
             ControlPress(state->code);
@@ -107,9 +101,7 @@ void InputManager::ProcessKey(EventData data)
         Release(bound->second);
         return;
     }
-    // Control with I, J, K, L, O or P moves the camera while held; the release ends the move.
-    static constexpr int CameraKeys[] = {GLFW_KEY_I, GLFW_KEY_J, GLFW_KEY_K, GLFW_KEY_L, GLFW_KEY_O, GLFW_KEY_P};
-    if (control && !shift && std::ranges::find(CameraKeys, state->code) != std::end(CameraKeys))
+    if (cameraKey)
         Director::Get().Queue(requestCameraChange, state);
 }
 
@@ -134,6 +126,9 @@ void InputManager::Release(InputAction& action)
 
 void InputManager::ShiftPress(int code)
 {
+    // Requests point at constants: the scene manager reads the value when the
+    // queued request is delivered, after later keys may have changed the
+    // selection.
     const int* request = nullptr;
     switch (code) {
     case GLFW_KEY_Q: request = &SceneIndex::Quit; break;
@@ -155,7 +150,7 @@ void InputManager::ShiftPress(int code)
         return;
     }
     sceneSelection_ = *request;
-    Director::Get().Queue(onSceneChange, RequestData(*request));
+    Director::Get().Queue(onSceneChange, ConstData(request));
 }
 
 void InputManager::ControlPress(int code)
@@ -163,13 +158,13 @@ void InputManager::ControlPress(int code)
     Director& director = Director::Get();
     switch (code) {
     case GLFW_KEY_B:
-        director.Queue(onStudioSysToggleMute, GroupName("Music"));
-        director.Queue(onStudioSysToggleMute, GroupName("Narrator"));
-        director.Queue(onStudioSysToggleMute, GroupName("Sound FX"));
+        director.Queue(onStudioSysToggleMute, ConstData("Music"));
+        director.Queue(onStudioSysToggleMute, ConstData("Narrator"));
+        director.Queue(onStudioSysToggleMute, ConstData("Sound FX"));
         break;
-    case GLFW_KEY_M: director.Queue(onStudioSysToggleMute, GroupName("Music")); break;
-    case GLFW_KEY_N: director.Queue(onStudioSysToggleMute, GroupName("Narrator")); break;
-    case GLFW_KEY_X: director.Queue(onStudioSysToggleMute, GroupName("Sound FX")); break;
+    case GLFW_KEY_M: director.Queue(onStudioSysToggleMute, ConstData("Music")); break;
+    case GLFW_KEY_N: director.Queue(onStudioSysToggleMute, ConstData("Narrator")); break;
+    case GLFW_KEY_X: director.Queue(onStudioSysToggleMute, ConstData("Sound FX")); break;
     default: break;
     }
 }

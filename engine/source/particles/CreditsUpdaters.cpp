@@ -10,13 +10,13 @@ namespace {
 
 constexpr float h = ParticleSystem::Step;
 // The menu page that shows the credits.
-int creditsPage = 5;
-char levelMusic[] = "Level01";
-char creditsMusic[] = "Credits";
+constexpr int creditsPage = 5;
+constexpr const char* levelMusic = "Level01";
+constexpr const char* creditsMusic = "Credits";
 
 void OpenCreditsPage()
 {
-    Director::Get().Send(onMenuChange, &creditsPage);
+    Director::Get().Send(onMenuChange, ConstData(&creditsPage));
 }
 
 } // namespace
@@ -57,8 +57,8 @@ void ParticleSystem::CreditsUpdater::Update(ParticleData& block)
         creditsMusic_ = true;
         fading_ = false;
         Director& director = Director::Get();
-        director.Queue(onStudioSysStop, levelMusic);
-        director.Queue(onStudioSysPlay, creditsMusic);
+        director.Queue(onStudioSysStop, ConstData(levelMusic));
+        director.Queue(onStudioSysPlay, ConstData(creditsMusic));
         system_.SetMusicVolume(creditsMusic, 0.0f);
     }
     if (creditsMusic_)

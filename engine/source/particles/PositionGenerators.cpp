@@ -55,7 +55,7 @@ ParticleSystem::PositionGenerator::~PositionGenerator()
 void ParticleSystem::PositionGenerator::Hide()
 {
     if (shown_)
-        GraphicsSystem::Get().RemoveDrawable(this);
+        GraphicsSystem::Get().DropDrawable(this);
     shown_ = false;
 }
 
