@@ -87,7 +87,7 @@ void SelectCheckpoint(int index);
 void RebuildMovingPlatforms();
 
 // Puts the respawn and checkpoint operations behind the debug keys (Shift+R,
-// Alt+R, Alt+arrows); the input manager does so when it is made.
+// Alt+R, Alt+arrows); the scene manager does so at start-up.
 void InstallRespawnLinks(InputManager::GameLinks& links);
 
 } // namespace Tovel
