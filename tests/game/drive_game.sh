@@ -137,6 +137,11 @@ await "page 2 shown"
 click ButtonResume
 await "Menu System: resumed"
 sleep 1
+key Escape
+await "Menu System: paused"
+key Escape
+await "Menu System: resumed"
+sleep 0.5
 
 key Escape
 await "page 2 shown"
@@ -160,6 +165,14 @@ shot 12-credits 2.0
 click ButtonBackCredits
 await "page 1 shown"
 click ButtonBack
+await "page 0 shown"
+
+# The window's close button asks first; No goes back to the menu.
+window="$(xdotool search --name . | head -n 1)"
+/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/close_window.py" "$window"
+echo "drive_game: asked window $window to close"
+await "page 3 shown"
+click ButtonNo
 await "page 0 shown"
 
 click ButtonQuit
