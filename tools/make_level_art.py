@@ -468,17 +468,18 @@ def wall_column(size=128):
 # game puts the object's origin.
 
 def mushroom_icon(lean_degrees):
-    def draw(d, s):
-        k = s / 128
-        d.rounded_rectangle([54 * k, 34 * k, 74 * k, 64 * k], radius=6 * k, fill=STEM + (255,))
-        d.pieslice([14 * k, 4 * k, 114 * k, 64 * k], 180, 360, fill=CAP + (255,))
-        for x, y in ((40, 20), (64, 12), (88, 22)):
-            d.ellipse([(x - 6) * k, (y - 5) * k, (x + 6) * k, (y + 5) * k], fill=SPOT + (255,))
-    upright = smooth(128, draw)
-    tall = Image.new("RGBA", (128, 128), (0, 0, 0, 0))
-    tall.paste(upright, (0, 0))
-    # Rotate about the stem's foot, the centre of the picture.
-    return tall.rotate(lean_degrees, resample=Image.BICUBIC, center=(64, 64))
+    """A bouncy mushroom whose foot is the picture's centre, at the proportions
+    of the game's skeleton (a 2.56-unit square object shows it 1 unit tall),
+    with room around it to lean either way."""
+    k = 4
+    image = Image.new("RGBA", (256 * k, 256 * k), (0, 0, 0, 0))
+    d = ImageDraw.Draw(image)
+    d.rounded_rectangle([116 * k, 60 * k, 140 * k, 130 * k], radius=8 * k, fill=STEM + (255,))
+    d.pieslice([78 * k, 20 * k, 178 * k, 104 * k], 180, 360, fill=CAP + (255,))
+    for x, y in ((102, 44), (128, 32), (154, 46)):
+        d.ellipse([(x - 7) * k, (y - 6) * k, (x + 7) * k, (y + 6) * k], fill=SPOT + (255,))
+    image = image.rotate(lean_degrees, resample=Image.BICUBIC, center=(128 * k, 128 * k))
+    return image.resize((256, 256), Image.LANCZOS)
 
 
 def zone_icon(colour, flag):

@@ -8,6 +8,7 @@ import json
 import os
 import sys
 
+from make_ui_art import menu_pages
 from PIL import Image
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
@@ -24,30 +25,17 @@ SPARKLE_INSET = 0.6
 SPARKLE_SCALE = 0.04
 PAUSE_SCALE = 50  # the pause background's scale factor besides the level's 4
 
-PAGES = {
-    "main": ["ButtonPlay", "ButtonOptions", "ButtonQuit"],
-    "options": ["ButtonFullscreen", "ButtonControls", "ButtonCredits", "ButtonBack", "TextBoxMusic",
-                "ButtonLowMusic", "ButtonMedMusic", "ButtonHiMusic", "ButtonMuteMusic", "TextBoxSFX",
-                "ButtonLowSFX", "ButtonMedSFX", "ButtonHiSFX", "ButtonMuteSFX", "TextBoxNarration",
-                "ButtonLowNarration", "ButtonMedNarration", "ButtonHiNarration", "ButtonMuteNarration"],
-    "pause": ["ButtonResume", "ButtonOptions", "ButtonMainMenu", "ButtonQuit"],
-    "confirm": ["ButtonYes", "ButtonNo", "TextBoxAreYouSure"],
-    "controls": ["ButtonBackControls", "TextBoxControls"],
-    "menu_credits": ["ButtonMMCredits"],
-    "credits": ["ButtonBackCredits", "IconCreditsBG", "IconCreditsText"],
-}
-
 # (output name, page, backdrop, hovered widget)
 SHOTS = [
-    ("main", "main", "menu", "ButtonPlay"),
-    ("options", "options", "menu", "ButtonControls"),
-    ("confirm", "confirm", "menu", "ButtonYes"),
-    ("controls", "controls", "menu", None),
-    ("credits", "credits", "menu", None),
-    ("pause", "pause", "level", "ButtonResume"),
-    ("options_in_level", "options", "level", None),
-    ("credits_scene", "menu_credits", "credits", "ButtonMMCredits"),
-    ("confirm_in_credits", "confirm", "credits", "ButtonNo"),
+    ("main", "MainPage", "menu", "ButtonPlay"),
+    ("options", "OptionsPage", "menu", "ButtonControls"),
+    ("confirm", "ConfirmPage", "menu", "ButtonYes"),
+    ("controls", "ControlsPage", "menu", None),
+    ("credits", "CreditsPage", "menu", None),
+    ("pause", "PausePage", "level", "ButtonResume"),
+    ("options_in_level", "OptionsPage", "level", None),
+    ("credits_scene", "MenuCreditsPage", "credits", "ButtonMMCredits"),
+    ("confirm_in_credits", "ConfirmPage", "credits", "ButtonNo"),
 ]
 
 
@@ -118,7 +106,7 @@ def add_widget(frame, name, hovered):
                   (values.get("_scale_x", 1), values.get("_scale_y", 1)), values.get("_depth", 0))
 
 
-def backdrop(kind):
+def backdrop(kind, pause_background):
     if kind == "credits":
         frame = Frame(CREDITS_CLEAR)
         # The credits roll part way up its path: 2 by 10 units.
@@ -131,7 +119,7 @@ def backdrop(kind):
         width, height = 260 * 0.0014, 236 * 0.0014
         frame.add(image("Characters/Slime/slime.png"), (0, -0.145 + height / 2), (width, height * 1.1), 15)
     else:
-        with open(os.path.join(UI_JSON, "IconPauseBG.json")) as source:
+        with open(os.path.join(UI_JSON, pause_background + ".json")) as source:
             values = json.load(source)["Icon"]
         frame.add(image(values["_name"]), (0, 0), (values["_scale_x"] * PAUSE_SCALE, values["_scale_y"] * PAUSE_SCALE),
                   values["_depth"])
@@ -141,9 +129,10 @@ def backdrop(kind):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "/tmp/menu_previews"
     os.makedirs(out, exist_ok=True)
+    pages, pause_background = menu_pages()
     for shot, page, kind, hovered in SHOTS:
-        frame = backdrop(kind)
-        for name in PAGES[page]:
+        frame = backdrop(kind, pause_background)
+        for name in pages[page]:
             add_widget(frame, name, hovered)
         path = os.path.join(out, shot + ".png")
         frame.render().convert("RGB").save(path)

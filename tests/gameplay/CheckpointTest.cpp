@@ -2,6 +2,8 @@
 
 #include "physics/Contact.h"
 
+#include <array>
+
 namespace Tovel {
 namespace {
 
@@ -150,8 +152,9 @@ TEST_F(CheckpointTest, SelectingAlsoPicksTheNarrationAhead)
 
 TEST_F(CheckpointTest, DebugKeysReachTheProgressThroughTheInputLinks)
 {
-    InputManager::GameLinks links;
-    InstallRespawnLinks(links);
+    const std::array<KeyState, 1> keys{};
+    InputManager input(keys);
+    InputManager::GameLinks& links = input.links;
     Entity* hero = Place("Slime", {-50.0f, 0.0f});
     for (float x : {10.0f, 20.0f})
         Checkpoint(x);

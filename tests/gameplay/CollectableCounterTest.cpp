@@ -20,10 +20,11 @@ class CollectableCounterTest : public Testing::GameplayScene {
 protected:
     void SetUp() override
     {
-        GameplayScene::SetUp();
+        // The window first, so that the stage loads the real images.
         GraphicsSystem& graphics = GraphicsSystem::Get();
         if (!graphics.Window())
             graphics.Init(nullptr);
+        GameplayScene::SetUp();
         graphics.MakeContextCurrent();
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         const auto [width, height] = graphics.FramebufferSize();

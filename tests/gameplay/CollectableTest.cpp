@@ -51,8 +51,8 @@ protected:
 
 TEST_F(CollectableTest, TouchedLeafSparklesGoesAndIsCounted)
 {
-    Ground("Floor", -3.0f, 0.0f, 10);
-    Hero({0.0f, 0.01f}, false);
+    Tiles("Floor", -3.0f, 0.0f, 10);
+    Slime({0.0f, 0.01f}, false);
     Leaf("Leaf0", {0.2f, 0.3f});
     Entity* far = Leaf("Leaf1", {2.0f, 0.3f});
     const size_t effects = ParticleSystem::Get().Components().size();

@@ -1,106 +1,41 @@
 #pragma once
-// Small hand-built scenes run by the engine's own systems, turn by turn.
+// The level stage with what the hero's own cases need: tile floors, the hero
+// as its reader builds it (skeleton and camera followee included), its inputs
+// and the animation it shows.
 #include "behaviors/BehaviorCameraFollowee.h"
-#include "behaviors/BehaviorSystem.h"
 #include "behaviors/PlayerController.h"
-#include "core/Director.h"
-#include "entities/EntityManager.h"
-#include "entities/Transform.h"
-#include "graphics/CameraView.h"
-#include "graphics/GraphicsSystem.h"
-#include "graphics/SkeletonDrawable.h"
+#include "gameplay/LevelStage.h"
 #include "input/KeyState.h"
-#include "particles/ParticleSystem.h"
-#include "physics/BoxCol.h"
-#include "physics/CircleCol.h"
-#include "physics/CollisionManager.h"
-#include "physics/PhysicsManager.h"
-#include "physics/RigidBody.h"
-
-#include "TestSupport.h"
 #include "physics/EventLog.h"
 
 #include <string>
 
 namespace Tovel::Testing {
 
-// The hero's files and numbers as the hero reader sets them.
 inline constexpr const char* SlimeAtlasPath = "Assets/Art/Characters/Slime_Animation/skeleton.atlas";
 inline constexpr const char* SlimeJsonPath = "Assets/Art/Characters/Slime_Animation/skeleton.json";
-inline constexpr float HeroInvMass = 0.51f;
 inline constexpr float HeroRadius = 0.25f;
 inline constexpr Vector2D HeroColliderOffset{0.0f, 0.185f};
 // Level tiles: 128 map pixels at 0.005 units each.
 inline constexpr float TileSize = 0.64f;
 
-// The engine's singletons (entity manager, behaviour registry, collision and
-// physics managers, particles) with a fresh director. Entities belong to the
-// entity manager, as in the game; every case ends with a scene unload, so
-// nothing reaches the next case.
-class GameplayScene : public DirectorTest {
+class GameplayScene : public LevelStage {
 protected:
-    static constexpr float FrameSeconds = 1.0f / 60.0f;
-
     void SetUp() override
     {
-        DirectorTest::SetUp();
-        ListenLikeTheEngine();
-        Unload();
-        CameraView = CameraViewRecord{};
+        LevelStage::SetUp();
         PlayerController::idle_count = 0;
-    }
-    void TearDown() override
-    {
-        Unload();
-        DirectorTest::TearDown();
+        // The graphics system advances the skeletons each turn.
+        Director::Get().AddListener(onEngineUpdate, this, &GameplayScene::AdvanceSkeletons, "test");
     }
 
-    // The listeners the systems' constructors and Init add, in the engine's
-    // order, which the director reset of each case took away.
-    void ListenLikeTheEngine()
-    {
-        Director& director = Director::Get();
-        constexpr std::string_view registrant = "Tovel::Testing::GameplayScene";
-        director.AddListener(onSceneUnload, &BehaviorSystem::Get(), &BehaviorSystem::ClearRegistry, registrant);
-        CollisionManager::Get().Init(nullptr);
-        PhysicsManager& physics = PhysicsManager::Get();
-        director.AddListener(removeRigidBody, &physics, &PhysicsManager::RemoveRigidBody, registrant);
-        director.AddListener(removeTransform, &physics, &PhysicsManager::RemoveTransform, registrant);
-        director.AddListener(onSceneUnload, &physics, &PhysicsManager::Unload, registrant);
-        director.AddListener(onSceneUnload, &ParticleSystem::Get(), &ParticleSystem::OnSceneUnload, registrant);
-        director.AddListener(onSceneUnload, &EntityManager::Get(), &EntityManager::Unload, registrant);
-    }
-
-    // What leaving the scene does, then one update so that the registry
-    // forgets the destroyed behaviours and the stopped effects are dropped.
+    // What leaving the scene does, for cases that build several scenes in turn.
     void Unload()
     {
         Director::Get().Send(onSceneUnload);
-        EntityManager::Get().Update(nullptr); // marked entities outlive an unload until the next update
-        BehaviorSystem::Get().Update(nullptr);
-        ParticleSystem::Get().Update(PackFrameTime(FrameSeconds));
-        Director::Get().ClearQueues();
+        Turn();
     }
 
-    // One turn of the main loop: the events queued last turn, the skeletons,
-    // then the systems in the engine's order.
-    void Turn()
-    {
-        Director::Get().Dispatch();
-        for (IAnimated* skeleton : GraphicsSystem::Get().Skeletons())
-            skeleton->Update(FrameSeconds);
-        BehaviorSystem::Get().Update(PackFrameTime(FrameSeconds));
-        CollisionManager::Get().Update(nullptr);
-        PhysicsManager::Get().Update(nullptr);
-        EntityManager::Get().Update(nullptr);
-    }
-    void Turns(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Turn();
-    }
-
-    // A live entity with a transform at `at`.
     static Entity* Spawn(const std::string& name, Vector2D at)
     {
         Entity* entity = EntityManager::Get().CreateEntity(name, false);
@@ -120,29 +55,30 @@ protected:
         entity->AddComponent(box);
         return box;
     }
-    // A row of ground tiles from x `left` whose tops lie at `top`; tile
+    // A row of level tiles from x `left` with their tops at `top`. Tile
     // colliders are told apart by the "AABB" in their entities' names.
-    static void Ground(const std::string& name, float left, float top, int tiles)
+    static void Tiles(const std::string& name, float left, float top, int count)
     {
-        for (int i = 0; i < tiles; ++i) {
+        for (int i = 0; i < count; ++i) {
             Entity* tile = Spawn("AABB " + name + " " + std::to_string(i),
                                  {left + (i + 0.5f) * TileSize, top - TileSize / 2});
             AddBox(tile, {TileSize, TileSize}, ColliderCategory::Stationary);
         }
     }
 
-    // The hero as its reader builds it: "Slime" with a body, the player circle,
-    // "Player Controller", the slime skeleton and "Player Camera Controller".
-    // `at` is where the bottom of its collider rests.
-    Entity* Hero(Vector2D at, bool withSkeleton = true)
+    // The hero as its reader builds it: "Slime" at half scale with a body, the
+    // player circle, "Player Controller", the slime skeleton and "Player
+    // Camera Controller". `feet` is where the bottom of its circle is.
+    Entity* Slime(Vector2D feet, bool withSkeleton = true)
     {
-        Entity* hero = Spawn("Slime", {at._x, at._y + HeroRadius - HeroColliderOffset._y});
+        Entity* hero = Spawn("Slime", {feet._x, feet._y + HeroRadius - HeroColliderOffset._y});
         hero->Get<Transform>(TransformType)->SetScale({0.5f, 0.5f});
-        AddBody(hero, HeroInvMass);
+        AddBody(hero, 0.51f);
         hero->AddComponent(CollisionManager::Get().CreateCircle(HeroRadius, ColliderCategory::Player, false,
                                                                 HeroColliderOffset, "Slime Collider"));
         controller = BehaviorSystem::Get().Create<PlayerController>("Player Controller");
         hero->AddComponent(controller);
+        skeleton = nullptr;
         if (withSkeleton) {
             skeleton = GraphicsSystem::Get().CreateSkeletonDrawable(SlimeAtlasPath, SlimeJsonPath,
                                                                     "SkeletonDrawable", 15.0f, 0.004f);
@@ -155,27 +91,9 @@ protected:
     }
 
     // The input events as the input manager raises them: presses at once,
-    // releases at the next dispatch.
-    static void Press(InputAction action)
-    {
-        static InputAction pressed[6];
-        pressed[action] = action;
-        Director::Get().Send(PressEvent(action), &pressed[action]);
-    }
-    static void Release(InputAction action)
-    {
-        static InputAction released[6];
-        released[action] = action;
-        Director::Get().Queue(ReleaseEvent(action), &released[action]);
-    }
-    static EventId PressEvent(InputAction action)
-    {
-        return action == Jump ? onInputJump : action == WalkLeft ? onInputWalkLeft : onInputWalkRight;
-    }
-    static EventId ReleaseEvent(InputAction action)
-    {
-        return action == Jump ? doneInputJump : action == WalkLeft ? doneInputWalkLeft : doneInputWalkRight;
-    }
+    // releases at the next dispatch, each with the action's value.
+    static void Press(InputAction action) { Director::Get().Send(PressEvent(action), ActionValue(action)); }
+    static void Release(InputAction action) { Director::Get().Queue(ReleaseEvent(action), ActionValue(action)); }
 
     // The animation now playing on the hero's track 0.
     std::string Animation() const
@@ -186,12 +104,32 @@ protected:
 
     static Vector2D& Position(Entity* entity) { return entity->Get<Transform>(TransformType)->_translation; }
     static RigidBody& Body(Entity* entity) { return *entity->Get<RigidBody>(RigidBodyType); }
-    // Where the bottom of the hero's collider is.
     static float Feet(Entity* hero) { return Position(hero)._y + HeroColliderOffset._y - HeroRadius; }
 
     PlayerController* controller = nullptr;
     SkeletonDrawable* skeleton = nullptr;
     BehaviorCameraFollowee* followee = nullptr;
+
+private:
+    void AdvanceSkeletons(EventData frameTime)
+    {
+        for (IAnimated* animated : GraphicsSystem::Get().Skeletons())
+            animated->Update(UnpackFrameTime(frameTime));
+    }
+    static EventId PressEvent(InputAction action)
+    {
+        return action == Jump ? onInputJump : action == WalkLeft ? onInputWalkLeft : onInputWalkRight;
+    }
+    static EventId ReleaseEvent(InputAction action)
+    {
+        return action == Jump ? doneInputJump : action == WalkLeft ? doneInputWalkLeft : doneInputWalkRight;
+    }
+    // The input manager's events point at values that outlive the dispatch.
+    static InputAction* ActionValue(InputAction action)
+    {
+        static InputAction values[] = {Jump, WalkLeft, Duck, WalkRight, Spell, Pause};
+        return &values[action];
+    }
 };
 
 } // namespace Tovel::Testing

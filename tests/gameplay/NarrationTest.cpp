@@ -171,10 +171,10 @@ TEST_F(NarrationTest, TheNarratorFallsSilentAndTheSubtitleGoesWithTheZones)
     EXPECT_NE(Subtitle(), nullptr) << "a later zone makes a new one";
 }
 
-TEST_F(NarrationTest, UnloadingZonesAndSubtitleTogether)
+TEST_F(NarrationTest, UnloadingAZoneAndTheSubtitleNextToIt)
 {
-    for (int i = 0; i < 4; ++i)
-        NarrationZone(static_cast<float>(i));
+    EntityManager::Get().DestroyEntity(hero->_name);
+    NarrationZone(0.0f); // "Narration0" comes just before "Subtitle"
     Director::Get().Send(onSceneUnload);
     EXPECT_EQ(Subtitle(), nullptr);
     EXPECT_TRUE(EntityManager::Get().Live().empty());

@@ -34,8 +34,8 @@ protected:
     // A hero standing on a floor that reaches 6 units to either side.
     Entity* HeroOnFloor()
     {
-        Ground("Floor", -6.0f, 0.0f, 19);
-        Entity* hero = Hero({0.0f, 0.01f});
+        Tiles("Floor", -6.0f, 0.0f, 19);
+        Entity* hero = Slime({0.0f, 0.01f});
         Turns(30);
         log->Clear();
         completed.clear();
@@ -176,7 +176,7 @@ TEST_F(PlayerControllerTest, GroundBrakingStopsTheHeroFromAnySpeed)
 
 TEST_F(PlayerControllerTest, NoGroundBrakingInTheAir)
 {
-    Entity* hero = Hero({0.0f, 5.0f});
+    Entity* hero = Slime({0.0f, 5.0f});
     Turn();
     Body(hero)._velocity = {0.3f, -0.01f};
     StepBehaviours();
@@ -203,7 +203,7 @@ TEST_F(PlayerControllerTest, JumpPressAcceptance)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Unload();
-        Entity* hero = Hero({0.0f, 5.0f});
+        Entity* hero = Slime({0.0f, 5.0f});
         Turn();
         controller->flags = c.held ? PlayerController::JumpHeld : PlayerController::Airborne;
         controller->jump_pushes = c.pushes;
@@ -256,7 +256,7 @@ TEST_F(PlayerControllerTest, AirPushFollowsWhileJumpIsHeldWithFewGroundPushes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Unload();
-        Entity* hero = Hero({0.0f, 5.0f});
+        Entity* hero = Slime({0.0f, 5.0f});
         Turn();
         Body(hero)._velocity._y = -0.01f;
         controller->flags = c.flags;
@@ -343,6 +343,21 @@ TEST_F(PlayerControllerTest, ResumedInputSteersAgain)
     EXPECT_EQ(controller->flags, PlayerController::LeftHeld);
 }
 
+TEST_F(PlayerControllerTest, AHeroFrozenAtFullSpeedWalksAgainOnTheNextPress)
+{
+    Entity* hero = HeroOnFloor();
+    Press(WalkRight);
+    Turns(40);
+    Director::Get().Send(onPlayerIgnoreInput);
+    Release(WalkRight); // unheard while frozen
+    Turns(60);
+    Director::Get().Send(onPlayerResumeInput);
+    const float x = Position(hero)._x;
+    Press(WalkRight);
+    Turns(20);
+    EXPECT_GT(Position(hero)._x, x + 0.3f);
+}
+
 TEST_F(PlayerControllerTest, HundredthPickUpCompletesTheLevelWithTheEffects)
 {
     HeroOnFloor();
@@ -402,6 +417,21 @@ TEST_F(PlayerControllerTest, FinishedStartWalkAndJumpLeadOn)
     name = "jump";
     Director::Get().Send(onAnimationComplete, &name);
     EXPECT_TRUE(controller->midair_pending);
+}
+
+TEST_F(PlayerControllerTest, OtherSkeletonsFinishingLeaveTheHerosIdleAlone)
+{
+    HeroOnFloor();
+    const Skeletal::TrackEntry* idle = skeleton->GetState()->GetCurrent(0);
+    for (std::string name : {"idle_shroom", "bounce"})
+        Director::Get().Send(onAnimationComplete, &name);
+    EXPECT_EQ(skeleton->GetState()->GetCurrent(0), idle);
+    EXPECT_EQ(PlayerController::idle_count, 0u);
+    // Its own animations still lead back to the idle.
+    std::string land = "land";
+    Director::Get().Send(onAnimationComplete, &land);
+    EXPECT_NE(skeleton->GetState()->GetCurrent(0), idle);
+    EXPECT_EQ(Animation(), "idle1");
 }
 
 TEST_F(PlayerControllerTest, PauseFreezesTheHerosAnimation)

@@ -95,7 +95,9 @@ TEST_F(RespawnTest, WithoutAHeroTheMarkerOnlyResumesInput)
 {
     Entity* hero = Hero({1.0f, 0.3f});
     ASSERT_TRUE(DieInTheGoop(hero));
-    EntityManager::Get().DestroyEntity("Slime");
+    hero->destroyMark = true; // gone at the end of the turn, its effects with it
+    Turn();
+    ASSERT_EQ(EntityManager::Get().Find("Slime"), nullptr);
     MarkerHit("Death");
     Turn();
     EXPECT_EQ(resumed, 1);
@@ -166,6 +168,20 @@ TEST_F(RespawnTest, PlatformsComeBackAsFreshCopiesAtTheirStart)
     EXPECT_EQ(behavior.range, (Vector2D{2.0f, 0.0f})) << "the rest comes from the file";
     Turn();
     EXPECT_EQ(EntityManager::Get().Find("Lift0"), nullptr);
+}
+
+TEST_F(RespawnTest, RebuildingThePlatformTheHeroStandsOn)
+{
+    InstallPlatformReader();
+    Platform("Lift0", {-6.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f});
+    Entity* hero = Hero({-6.0f, 1.3f});
+    Turns(40);
+    ASSERT_NEAR(Where(hero)._y, 1.07f, 0.01f) << "resting on the platform";
+    RespawnPoint = Where(hero);
+    MarkerHit("Death"); // delivered before this turn's contacts with the old platform
+    Turns(3);
+    EXPECT_EQ(EntityManager::Get().Find("Lift0"), nullptr);
+    EXPECT_NEAR(Where(hero)._y, 1.07f, 0.01f) << "now on the new platform";
 }
 
 TEST_F(RespawnTest, WithoutAReaderTheOldPlatformsStillGo)

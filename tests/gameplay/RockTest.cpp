@@ -200,11 +200,11 @@ TEST_F(RockTest, OwnerGivesTheWeightAndClonesAreUnregistered)
 // The hero walks into two rocks in turn, pushes each and lets go.
 TEST_F(RockTest, TwoRocksPushedAndLeftEachGoQuiet)
 {
-    Ground("Floor", -6.0f, 0.0f, 20);
+    Tiles("Floor", -6.0f, 0.0f, 20);
     // Placed a little above the floor, as spawn points are.
     Entity* left = Rock("Rock0", {-2.0f, 0.52f});
     Entity* right = Rock("Rock1", {1.5f, 0.52f});
-    Entity* hero = Hero({0.0f, 0.01f});
+    Entity* hero = Slime({0.0f, 0.01f});
     Turns(40);
     const float leftStart = Position(left)._x;
     const float rightStart = Position(right)._x;

@@ -14,10 +14,8 @@
 #include "physics/CollisionManager.h"
 #include "ParticleTestSupport.h"
 
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <thread>
 #include <typeindex>
 #include <vector>
 
@@ -34,6 +32,7 @@ protected:
         GraphicsTest::SetUp();
         ParticleSystem::ResetRandom();
         system = std::make_unique<ParticleSystem>();
+        system->SetClock(&Testing::ManualClock::Now);
     }
     void TearDown() override
     {
@@ -120,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{"MenuLeaves", [](PS& s, Entity*) { s.StartMenuLeaves(); }, "VFX/leaf_gold_collectable.png", 200, 53, 19,
                    Types<PS::MenuLeavesGenerator, PS::StaticTimeGenerator, PS::DynamicColorGenerator>(),
                    Types<PS::MenuLeavesUpdater, PS::BasicTimeUpdater>()},
-        PresetCase{"MenuSparkles", [](PS& s, Entity*) { s.StartMenuSparkles(); }, "VFX/sparkle.png", 300, 53, 20,
+        PresetCase{"MenuSparkles", [](PS& s, Entity*) { s.StartMenuSparkles(); }, "VFX/sparkle_glow.png", 300, 53, 20,
                    Types<PS::MenuSparkleGenerator, PS::StaticTimeGenerator, PS::DynamicColorGenerator>(),
                    Types<PS::MenuSparkleUpdater, PS::BasicTimeUpdater>()},
         PresetCase{"GoopBlobs", [](PS& s, Entity* e) { s.StartGoopBlobs(e); }, "VFX/white_particle.png", 150, 70, 13.5f,
@@ -274,7 +273,7 @@ TEST_F(PresetTest, TwoBouncesLeaveTwoLastingGlowsAndTwoShortBursts)
     Frames(30);
     ASSERT_EQ(system->Components().size(), 4u);
     EXPECT_EQ(system->Components()[0]->Particles().aliveCount, 19u); // full and never dying
-    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    Testing::ManualClock::Advance(1050);
     Frames(1);
     ASSERT_EQ(system->Components().size(), 2u); // the bursts are over
     mushroom->destroyMark = true;
@@ -319,13 +318,12 @@ TEST_F(PresetTest, FireworksKeepAboutTwoSecondsOfBursts)
 {
     system->StartFireworks(0, 0);
     size_t most = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2600);
     int frames = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    for (int elapsed = 0; elapsed < 2600; elapsed += 16) {
         Frames(1);
         ++frames;
         most = std::max(most, system->Components().size());
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Testing::ManualClock::Advance(16);
     }
     // One burst per 0.05 s living 2 s, plus the fireworks themselves.
     EXPECT_GE(most, 20u);

@@ -81,8 +81,8 @@ void SelectCheckpoint(int index);
 // "Moving_Platform_LR.json", placed where the old one started.
 void RebuildMovingPlatforms();
 
-// Installs the respawn and checkpoint debug keys (Shift+R, Alt+R, Alt+arrows).
-// The game calls it once at start-up with the input manager's links.
+// Puts the respawn and checkpoint operations behind the debug keys (Shift+R,
+// Alt+R, Alt+arrows); the input manager does so when it is made.
 void InstallRespawnLinks(InputManager::GameLinks& links);
 
 } // namespace Tovel

@@ -199,9 +199,10 @@ void Map::BuildTileLayer(const Layer& layer, JsonFields& report)
     const int w = layer.width;
     const int h = layer.height;
     const std::string named = "layer \"" + layer.name + "\"";
+    if (layer.data.empty()) // nothing to draw, or data already reported as undecodable
+        return;
     if (w <= 0 || h <= 0) {
-        if (!layer.data.empty())
-            report.Note(named + " has tiles but no width or height; skipped");
+        report.Note(named + " has tiles but no width or height; skipped");
         return;
     }
     const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
