@@ -27,8 +27,13 @@ trap cleanup EXIT
 
 fail() {
   echo "drive_game: $*" >&2
-  echo "--- last lines of the game's output ---" >&2
-  tail -n 40 "$log" >&2 || true
+  if grep -q -m1 'ERROR: AddressSanitizer\|runtime error' "$log" 2>/dev/null; then
+    echo "--- the sanitizer's report ---" >&2
+    grep -v '^~' "$log" | grep -A 40 -m1 'ERROR: AddressSanitizer\|runtime error' >&2
+  else
+    echo "--- last lines of the game's output ---" >&2
+    tail -n 40 "$log" >&2 || true
+  fi
   exit 1
 }
 

@@ -226,6 +226,9 @@ void CollisionManager::Unregister(Collider* collider)
         return;
     all_.erase(found);
     collider->registry_ = nullptr;
+    EmptyContacts([collider](const Contact& contact) {
+        return contact.colliderA == collider || contact.colliderB == collider;
+    });
     auto eraseFrom = [collider](std::vector<Collider*>& list) {
         auto entry = std::find(list.begin(), list.end(), collider);
         if (entry != list.end())
@@ -521,8 +524,20 @@ void CollisionManager::Unload(EventData)
     ForgetAll();
 }
 
+template <class Select>
+void CollisionManager::EmptyContacts(Select select)
+{
+    // Events queued with these records arrive after the collider and its
+    // entity may be gone: they find an empty contact instead of stale pointers.
+    for (auto* records : {&contacts_, &previousContacts_})
+        for (auto& record : *records)
+            if (select(*record))
+                *record = Contact{};
+}
+
 void CollisionManager::ForgetAll()
 {
+    EmptyContacts([](const Contact&) { return true; });
     for (Collider* collider : all_)
         collider->registry_ = nullptr;
     stationary_.clear();
