@@ -17,6 +17,11 @@ def save(image, relative):
 
 def smooth(size, draw_fn):
     """Draws at four times the size and scales down for soft edges."""
-    big = Image.new("RGBA", (size * SUPERSAMPLE, size * SUPERSAMPLE), (0, 0, 0, 0))
-    draw_fn(ImageDraw.Draw(big), size * SUPERSAMPLE)
-    return big.resize((size, size), Image.LANCZOS)
+    return smooth_rect(size, size, lambda d, w, h: draw_fn(d, w))
+
+
+def smooth_rect(width, height, draw_fn):
+    """smooth for a width x height image; draw_fn gets the large width and height."""
+    big = Image.new("RGBA", (width * SUPERSAMPLE, height * SUPERSAMPLE), (0, 0, 0, 0))
+    draw_fn(ImageDraw.Draw(big), width * SUPERSAMPLE, height * SUPERSAMPLE)
+    return big.resize((width, height), Image.LANCZOS)

@@ -5,13 +5,15 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libglfw3-dev libglew-dev libgl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
-  libfreeimage-dev rapidjson-dev
+  libfreeimage-dev rapidjson-dev zlib1g-dev
   libopenal-dev libopenal1 libsndfile1-dev
-  xvfb xauth x11-utils
-  python3 python3-pil librsvg2-bin espeak-ng sox libsox-fmt-all fonts-dejavu fonts-dejavu-core
+  xvfb xauth x11-utils xdotool
+  python3 python3-pil librsvg2-bin festival festvox-us-slt-hts sox libsox-fmt-all fonts-dejavu fonts-dejavu-core
   imagemagick
+  tiled
 )
 
 SUDO=""

@@ -173,7 +173,7 @@ def fixture_banks(folder):
 
     def tone(name, seconds, freq, ext="wav"):
         path = os.path.join(folder, f"{name}.{ext}")
-        args = ["sox", "-r", "44100", "-c", "1", "-n", "-r", "44100", "-c", "1"]
+        args = ["sox", "-R", "-r", "44100", "-c", "1", "-n", "-r", "44100", "-c", "1"]
         args += ["-b", "16", path] if ext == "wav" else ["-C", "5", path]
         subprocess.run(args + ["synth", str(seconds), "sine", str(freq), "gain", "-12"], check=True)
         return f"{name}.{ext}"

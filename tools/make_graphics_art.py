@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws the renderer's own images: the missing-texture pattern, the slime
-window icon and the leaf cursor. Run with /usr/bin/python3 (needs PIL)."""
+"""Draws the renderer's own images: the missing-texture pattern and the leaf
+cursor (the slime window icon comes from make_skeletons.py, in the hero's own
+drawing). Run with /usr/bin/python3 (needs PIL)."""
 import math
 
 from art_common import save, smooth
@@ -20,33 +21,6 @@ def missing_texture(size=64, cells=8):
     draw.line([2, 2, size - 3, size - 3], fill=(255, 246, 224, 255), width=2)
     draw.line([2, size - 3, size - 3, 2], fill=(255, 246, 224, 255), width=2)
     return image
-
-
-def slime(size=64):
-    outline = (0x1F, 0x6F, 0x7A, 255)
-    body = (0xB3, 0xFF, 0xFF, 255)
-    shade = (0x5F, 0xD6, 0xD6, 255)
-
-    def draw(d, s):
-        w = max(1, int(s * 0.03))
-
-        def blob(inset, colour):
-            # A dome whose widest line meets a base with rounded corners.
-            d.ellipse([s * 0.08 + inset, s * 0.2 + inset, s * 0.92 - inset, s * 1.0 - inset], fill=colour)
-            d.rounded_rectangle([s * 0.08 + inset, s * 0.6, s * 0.92 - inset, s * 0.92 - inset],
-                                radius=s * 0.16, fill=colour)
-
-        blob(0, outline)
-        blob(w * 1.6, shade)
-        # Lighter body over the shade, leaving a shaded rim at the bottom right.
-        d.ellipse([s * 0.16, s * 0.24, s * 0.78, s * 0.86], fill=body)
-        for cx in (0.38, 0.62):
-            d.ellipse([s * (cx - 0.07), s * 0.46, s * (cx + 0.07), s * 0.64], fill=outline)
-            d.ellipse([s * (cx - 0.035), s * 0.48, s * (cx + 0.005), s * 0.53], fill=(255, 255, 255, 255))
-        d.arc([s * 0.42, s * 0.62, s * 0.58, s * 0.74], 20, 160, fill=outline, width=w)
-        d.ellipse([s * 0.24, s * 0.3, s * 0.36, s * 0.38], fill=(255, 255, 255, 200))
-
-    return smooth(size, draw)
 
 
 def leaf_cursor(size=32):
@@ -84,5 +58,4 @@ def leaf_cursor(size=32):
 
 if __name__ == "__main__":
     save(missing_texture(), "default.png")
-    save(slime(), "Characters/Slime/slime.png")
     save(leaf_cursor(), "VFX/leaf_cursor_32w.png")

@@ -13,7 +13,12 @@ FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 GOLD = (0xFF, 0xD7, 0x5E)
 GLOW = (0xFF, 0xF3, 0xB0)
 SILVER = (0xC9, 0xCE, 0xD6)
-CREDITS_TEXT = (0x26, 0x1A, 0x33)
+# The roll starts over the dark cave and ends on the light credits scene:
+# light text with a dark soft outline reads on both.
+CREDITS_TEXT = (0xFF, 0xF6, 0xE0)
+CREDITS_OUTLINE = (0x1A, 0x10, 0x24)
+OUTLINE_WIDTH = 4   # pixels the outline reaches past the glyphs
+OUTLINE_SOFTNESS = 3
 
 
 def white_particle(size=64):
@@ -50,6 +55,20 @@ def sparkle(size=64):
     ImageDraw.Draw(halo).ellipse([size * 0.3, size * 0.3, size * 0.7, size * 0.7], fill=(255, 255, 255, 90))
     halo = halo.filter(ImageFilter.GaussianBlur(size * 0.08))
     return Image.alpha_composite(halo, star)
+
+
+def sparkle_glow(size=32):
+    """The menu's sparkles: a glow that fills its square, so a star only a
+    few pixels across still reads over the dusk sky, with a bright core."""
+    image = Image.new("RGBA", (size, size), (255, 255, 255, 0))
+    centre = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            r = math.hypot(x - centre, y - centre) / (size / 2.0)
+            glow = max(0.0, 1.0 - r) ** 0.7
+            core = max(0.0, 1.0 - r / 0.35)
+            image.putpixel((x, y), (255, 255, 255, int(round(255 * min(1.0, 0.75 * glow + core)))))
+    return image
 
 
 def crystal(size=64):
@@ -143,7 +162,7 @@ CREDITS = [
     ("gap", ""),
     ("head", "Narration"),
     ("line", "Our storyteller,"),
-    ("line", "voiced with espeak-ng"),
+    ("line", "voiced with Festival"),
     ("gap", ""),
     ("head", "Testing"),
     ("line", "Every slime who fell in the goop"),
@@ -153,7 +172,7 @@ CREDITS = [
     ("line", "GLFW    GLEW    OpenGL"),
     ("line", "FreeImage    RapidJSON"),
     ("line", "OpenAL Soft    libsndfile"),
-    ("line", "espeak-ng    SoX"),
+    ("line", "Festival    SoX"),
     ("line", "Tiled map editor"),
     ("line", "DejaVu fonts"),
     ("line", "GoogleTest    Google Benchmark"),
@@ -179,8 +198,10 @@ def credits_image(width=1024, height=5120):
     }
     spacing = {"title": 200, "head": 96, "line": 80, "gap": 120}
     total = sum(spacing[style] for style, _ in CREDITS)
-    image = Image.new("RGBA", (width, height), CREDITS_TEXT + (0,))
-    draw = ImageDraw.Draw(image)
+    # Glyphs go into one coverage mask; the outline is that mask grown and blurred.
+    glyphs = Image.new("L", (width, height), 0)
+    draw = ImageDraw.Draw(glyphs)
+    rules = []
     y = (height - total) / 2.0
     for style, text in CREDITS:
         if text:
@@ -189,12 +210,24 @@ def credits_image(width=1024, height=5120):
             if box[2] - box[0] > width * 0.9:
                 raise SystemExit("credits line too wide: " + text)
             x = (width - (box[2] - box[0])) / 2.0 - box[0]
-            draw.text((x, y), text, font=font, fill=CREDITS_TEXT + (255,))
+            draw.text((x, y), text, font=font, fill=255)
         if style == "title":
-            # A gold rule under each title.
+            # A gold rule under each title, outlined like the text.
             rule_y = y + spacing["title"] - 40
-            draw.rounded_rectangle([width * 0.3, rule_y, width * 0.7, rule_y + 8], radius=4, fill=(0xC9, 0xA8, 0x6A, 255))
+            rule = [width * 0.3, rule_y, width * 0.7, rule_y + 8]
+            draw.rounded_rectangle(rule, radius=4, fill=255)
+            rules.append(rule)
         y += spacing[style]
+    halo = glyphs.filter(ImageFilter.MaxFilter(2 * OUTLINE_WIDTH + 1)).filter(
+        ImageFilter.GaussianBlur(OUTLINE_SOFTNESS))
+    image = Image.new("RGBA", (width, height), CREDITS_OUTLINE + (0,))
+    image.putalpha(halo.point(lambda a: min(255, int(a * 1.25))))
+    text = Image.new("RGBA", (width, height), CREDITS_TEXT + (255,))
+    text.putalpha(glyphs)
+    image.alpha_composite(text)
+    gold = ImageDraw.Draw(image)
+    for rule in rules:
+        gold.rounded_rectangle(rule, radius=4, fill=(0xC9, 0xA8, 0x6A, 255))
     # A leaf at the top and at the bottom of the roll.
     mark = leaf(160, GOLD + (255,), (0x8A, 0x5A, 0x12, 255), (0xE0, 0xA8, 0x30, 255))
     image.alpha_composite(mark, (width // 2 - 80, int((height - total) / 2.0) - 220))
@@ -205,6 +238,7 @@ def credits_image(width=1024, height=5120):
 def main():
     save(white_particle(), "VFX/white_particle.png")
     save(sparkle(), "VFX/sparkle.png")
+    save(sparkle_glow(), "VFX/sparkle_glow.png")
     save(crystal(), "VFX/crystal.png")
     save(leaf(64, GOLD + (255,), (0x8A, 0x5A, 0x12, 255), (0xE0, 0xA8, 0x30, 255)), "VFX/leaf_gold_collectable.png")
     save(leaf(64, SILVER + (255,), (0x5A, 0x5E, 0x6A, 255), (0x9A, 0x9E, 0xAA, 255)), "VFX/leaf_silver_collectable.png")

@@ -268,51 +268,125 @@ def ease_loop(period, values):
 SLIME_W, SLIME_H = 260, 236  # body size in skeleton units
 FEET = -32                   # the collider's bottom below the entity's origin
 TOP_Y = 150
+SIDE_Y = 60                  # height of the side bones that widen the body
+
+# Bones in order (the mesh weights name them by index). Squash and stretch
+# moves "crown" up and down and the two sides in and out; nothing is scaled,
+# so the outline and the eyes keep their size while the body bends.
+SLIME_BONES = [
+    {"name": "root"},
+    {"name": "base", "parent": "root", "y": FEET},
+    {"name": "body", "parent": "base", "length": SLIME_H},
+    {"name": "crown", "parent": "body", "y": TOP_Y},
+    {"name": "top", "parent": "crown"},
+    {"name": "side_l", "parent": "body", "x": -SLIME_W / 2, "y": SIDE_Y},
+    {"name": "side_r", "parent": "body", "x": SLIME_W / 2, "y": SIDE_Y},
+    {"name": "eye_l", "parent": "top", "x": -16, "y": 2},
+    {"name": "eye_r", "parent": "top", "x": 50, "y": 2},
+    {"name": "shine", "parent": "top", "x": -40, "y": 12},
+    {"name": "mouth", "parent": "top", "x": 18, "y": -34},
+    {"name": "question", "parent": "top", "x": 96, "y": 118},
+    {"name": "shadow", "parent": "base"},
+]
+BONE = {bone["name"]: i for i, bone in enumerate(SLIME_BONES)}
+BODY_IMAGE = (256, 232)
+OUTLINE_BAND = 0.03 * BODY_IMAGE[0] + 3  # outline width plus a little shade, in image pixels
+
+
+def body_ring(inset, shrink=1.0, lift=0.0):
+    """Points around the body in skeleton units (x, height above the base):
+    the dome, then the flat base, following the drawn silhouette."""
+    w, h = BODY_IMAGE
+    outline = silhouette(w, h, inset, shift=(0.0, -lift), shrink=shrink)
+    dome = outline[:61:4]  # 16 segments over the dome
+    base = outline[62:64]  # the two inner points of the flat base
+    sx, sy = SLIME_W / w, SLIME_H / h
+    return [((px - w / 2) * sx, (h - py) * sy) for px, py in dome + base]
+
+
+def body_weights(x, height):
+    """(bone, weight) pairs: the base holds the bottom, the top the dome, each
+    side its flank; the sum is one."""
+    top = min(1.0, max(0.0, (height / SLIME_H - 0.12) / 0.75)) ** 1.4
+    side = min(1.0, max(0.0, (abs(x) / (SLIME_W / 2) - 0.2) / 0.75)) ** 1.2
+    if top + side > 1:
+        top, side = top / (top + side), side / (top + side)
+    weights = [(BONE["body"], 1 - top - side), (BONE["top"], top),
+               (BONE["side_l"] if x < 0 else BONE["side_r"], side)]
+    return [(bone, w) for bone, w in weights if w > 1e-4]
+
+
+def local_to(bone, x, height):
+    """A skeleton-space point (relative to the body bone) in `bone`'s space;
+    the bones in question only translate in the setup pose."""
+    ox = oy = 0.0
+    index = bone
+    while SLIME_BONES[index]["name"] != "body":
+        ox += SLIME_BONES[index].get("x", 0.0)
+        oy += SLIME_BONES[index].get("y", 0.0)
+        index = BONE[SLIME_BONES[index]["parent"]]
+    return x - ox, height - oy
 
 
 def slime_mesh():
-    """5 x 5 grid over the body image, weighted from the base bone (bottom)
-    to the top bone (upper dome), so moving the top bone bends the body."""
-    columns = rows = 5
-    uvs, vertices, triangles = [], [], []
-    for j in range(rows):
-        v = j / (rows - 1)
-        height = (1 - v) * SLIME_H
-        weight_top = min(1.0, max(0.0, (height / SLIME_H - 0.12) / 0.75)) ** 1.4
-        for i in range(columns):
-            u = i / (columns - 1)
-            x = (u - 0.5) * SLIME_W
-            uvs += [u, v]
-            influences = []
-            if weight_top < 1:
-                influences.append((2, x, height, 1 - weight_top))
-            if weight_top > 0:
-                influences.append((3, x, height - TOP_Y, weight_top))
-            vertices.append(len(influences))
-            for bone, bx, by, w in influences:
-                vertices += [bone, round(bx, 3), round(by, 3), round(w, 4)]
-    for j in range(rows - 1):
-        for i in range(columns - 1):
-            a = j * columns + i
-            b, c, d = a + 1, a + columns, a + columns + 1
-            triangles += [a, c, b, b, c, d]
-    hull = 2 * (columns + rows) - 4
-    return {"type": "mesh", "uvs": uvs, "triangles": triangles, "vertices": vertices, "hull": hull,
+    """Three rings around the body and a centre point. The outer two rings
+    hug the outline and share their weights pairwise, so the outline band
+    moves as one piece and keeps its width however the body bends."""
+    w, h = BODY_IMAGE
+    outer = body_ring(-1.5)
+    band = body_ring(OUTLINE_BAND)
+    inner = body_ring(OUTLINE_BAND, shrink=0.55, lift=0.12)
+    centre = [(0.0, SLIME_H * 0.4)]
+    count = len(outer)
+    points = outer + band + inner + centre
+    weights_of = [body_weights(*p) for p in outer] * 2 + [body_weights(*p) for p in inner + centre]
+    uvs, vertices = [], []
+    for (x, height), weights in zip(points, weights_of):
+        u = min(1.0, max(0.0, x / SLIME_W + 0.5))
+        v = min(1.0, max(0.0, 1.0 - height / SLIME_H))
+        uvs += [round(u, 5), round(v, 5)]
+        vertices.append(len(weights))
+        for bone, weight in weights:
+            bx, by = local_to(bone, x, height)
+            vertices += [bone, round(bx, 3), round(by, 3), round(weight, 4)]
+    triangles = []
+    for ring in (0, 1):
+        a0, b0 = ring * count, (ring + 1) * count
+        for i in range(count):
+            j = (i + 1) % count
+            triangles += [a0 + i, b0 + i, a0 + j, a0 + j, b0 + i, b0 + j]
+    middle = 3 * count
+    for i in range(count):
+        triangles += [2 * count + i, middle, 2 * count + (i + 1) % count]
+    return {"type": "mesh", "uvs": uvs, "triangles": triangles, "vertices": vertices, "hull": count,
             "width": SLIME_W, "height": SLIME_H}
 
 
-def slime_animations(k):
-    def body_scale(keys):
-        return k.pair(keys)
+def squash(k, keys):
+    """Timelines for the crown and the sides from (time, (sx, sy), curve)
+    keys: the body widens and flattens as if scaled by (sx, sy)."""
+    return {
+        # The crown carries the eyes: it moves as a point at its height would.
+        "crown": {"translate": k.pair([(t, (0, (sy - 1) * TOP_Y), c) for t, (sx, sy), c in keys])},
+        "side_l": {"translate": k.pair([(t, (-(sx - 1) * SLIME_W / 2, 0), c) for t, (sx, sy), c in keys])},
+        "side_r": {"translate": k.pair([(t, ((sx - 1) * SLIME_W / 2, 0), c) for t, (sx, sy), c in keys])},
+    }
 
+
+def slime_animations(k):
     blink = [{"name": "eye"}, {"time": 1.6, "name": "eye_closed"}, {"time": 1.72, "name": "eye"}]
     eyes_wide = k.pair([(0, (1.12, 1.12), None)])
+    glance = k.pair([(0, (0, 0), "ease"), (0.35, (-9, 2), None), (0.85, (-9, 2), "ease"), (1.15, (4, 0), "ease"),
+                     (1.45, (0, 0), None), (2.0, (0, 0), None)])
 
     animations = {
         "idle1": {
             "bones": {
-                "body": {"scale": body_scale(ease_loop(2.0, [(1, 1), (1.04, 0.955)]))},
+                # Slow breathing, and a glance to the side before the blink.
+                **squash(k, ease_loop(2.0, [(1, 1), (1.07, 0.93)])),
                 "top": {"translate": k.pair(ease_loop(2.0, [(0, 0), (3, -7), (0, -2), (-3, -7)]))},
+                "eye_l": {"translate": glance},
+                "eye_r": {"translate": glance},
             },
             "slots": {"eye_l": {"attachment": blink}, "eye_r": {"attachment": blink}},
         },
@@ -320,7 +394,7 @@ def slime_animations(k):
             "bones": {
                 "top": {"rotate": k.rotate(ease_loop(2.4, [0, 9, 0, -9])),
                         "translate": k.pair(ease_loop(2.4, [(0, 0), (-6, -4), (0, 0), (6, -4)]))},
-                "body": {"scale": body_scale(ease_loop(1.2, [(1, 1), (1.03, 0.97)]))},
+                **squash(k, ease_loop(1.2, [(1, 1), (1.03, 0.97)])),
                 "eye_l": {"scale": k.pair([(0, (1, 0.55), None)])},
                 "eye_r": {"scale": k.pair(ease_loop(2.4, [(1.1, 1.15), (1.15, 1.2)]))},
                 "question": {"translate": k.pair(ease_loop(1.2, [(0, 0), (0, 14)])),
@@ -330,8 +404,8 @@ def slime_animations(k):
         },
         "startwalk": {
             "bones": {
-                "body": {"scale": body_scale([(0, (1, 1), "ease"), (0.12, (1.12, 0.86), "ease"),
-                                              (0.3, (0.93, 1.08), None)])},
+                **squash(k, [(0, (1, 1), "ease"), (0.12, (1.12, 0.86), "ease"),
+                                              (0.3, (0.93, 1.08), None)]),
                 "top": {"translate": k.pair([(0, (0, 0), "ease"), (0.3, (14, 4), None)]),
                         "rotate": k.rotate([(0, 0, "ease"), (0.3, -6, None)])},
                 "base": {"translate": k.pair([(0, (0, 0), "ease"), (0.12, (0, 0), "ease"), (0.3, (0, 10), None)])},
@@ -340,8 +414,8 @@ def slime_animations(k):
         "midwalk": {
             "bones": {
                 # One hop per 0.6 s: squash on the ground, stretch in the air.
-                "body": {"scale": body_scale([(0, (1.12, 0.87), "ease"), (0.3, (0.93, 1.09), "ease"),
-                                              (0.6, (1.12, 0.87), None)])},
+                **squash(k, [(0, (1.12, 0.87), "ease"), (0.3, (0.93, 1.09), "ease"),
+                                              (0.6, (1.12, 0.87), None)]),
                 "base": {"translate": k.pair([(0, (0, 0), "ease"), (0.3, (0, 22), "ease"), (0.6, (0, 0), None)])},
                 "top": {"translate": k.pair([(0, (10, -6), "ease"), (0.36, (16, 6), "ease"), (0.6, (10, -6), None)]),
                         "rotate": k.rotate([(0, -4, "ease"), (0.3, -8, "ease"), (0.6, -4, None)])},
@@ -350,8 +424,8 @@ def slime_animations(k):
         },
         "endwalk": {
             "bones": {
-                "body": {"scale": body_scale([(0, (1.1, 0.9), "ease"), (0.15, (0.96, 1.04), "ease"),
-                                              (0.35, (1, 1), None)])},
+                **squash(k, [(0, (1.1, 0.9), "ease"), (0.15, (0.96, 1.04), "ease"),
+                                              (0.35, (1, 1), None)]),
                 "top": {"translate": k.pair([(0, (12, 0), "ease"), (0.15, (-8, -2), "ease"), (0.35, (0, 0), None)]),
                         "rotate": k.rotate([(0, -6, "ease"), (0.15, 5, "ease"), (0.35, 0, None)])},
             },
@@ -359,8 +433,8 @@ def slime_animations(k):
         "jump": {
             "bones": {
                 # Crouch, then spring up long and thin.
-                "body": {"scale": body_scale([(0, (1, 1), "ease"), (0.1, (1.26, 0.74), "ease"),
-                                              (0.3, (0.8, 1.24), None)])},
+                **squash(k, [(0, (1, 1), "ease"), (0.1, (1.26, 0.74), "ease"),
+                                              (0.3, (0.8, 1.24), None)]),
                 "top": {"translate": k.pair([(0, (0, 0), "ease"), (0.1, (0, -12), "ease"), (0.3, (0, 16), None)])},
                 "shadow": {"scale": k.pair([(0, (1, 1), "ease"), (0.1, (1.15, 1), "ease"), (0.3, (0.7, 0.7), None)])},
             },
@@ -371,7 +445,7 @@ def slime_animations(k):
         },
         "midair": {
             "bones": {
-                "body": {"scale": body_scale(ease_loop(0.5, [(0.88, 1.12), (0.93, 1.06)]))},
+                **squash(k, ease_loop(0.5, [(0.88, 1.12), (0.93, 1.06)])),
                 "top": {"translate": k.pair(ease_loop(0.5, [(0, 10), (0, 4)]))},
                 "eye_l": {"scale": eyes_wide},
                 "eye_r": {"scale": eyes_wide},
@@ -381,8 +455,8 @@ def slime_animations(k):
         "land": {
             "bones": {
                 # Splat, overshoot, settle, with the top wobbling behind.
-                "body": {"scale": body_scale([(0, (1.32, 0.68), "ease"), (0.14, (0.9, 1.12), "ease"),
-                                              (0.26, (1.05, 0.96), "ease"), (0.4, (1, 1), None)])},
+                **squash(k, [(0, (1.32, 0.68), "ease"), (0.14, (0.9, 1.12), "ease"),
+                                              (0.26, (1.05, 0.96), "ease"), (0.4, (1, 1), None)]),
                 "top": {"translate": k.pair([(0, (0, -18), "ease"), (0.14, (-5, 10), "ease"),
                                              (0.26, (4, -3), "ease"), (0.4, (0, 0), None)])},
                 "shadow": {"scale": k.pair([(0, (1.3, 1.1), "ease"), (0.4, (1, 1), None)])},
@@ -391,9 +465,12 @@ def slime_animations(k):
         "death": {
             "bones": {
                 # Melts into a puddle and fades.
-                "body": {"scale": body_scale([(0, (1, 1), "ease"), (0.15, (0.85, 1.15), "ease"),
-                                              (0.6, (1.45, 0.45), "ease"), (1.2, (1.7, 0.12), None)])},
-                "top": {"translate": k.pair([(0, (0, 0), "ease"), (0.15, (0, 14), "ease"), (1.2, (0, -20), None)])},
+                **squash(k, [(0, (1, 1), "ease"), (0.15, (0.85, 1.15), "ease"),
+                                              (0.6, (1.45, 0.45), "ease"), (1.2, (1.7, 0.12), None)]),
+                # A melt, unlike a squash, flattens the dome and the face too.
+                "top": {"translate": k.pair([(0, (0, 0), "ease"), (0.15, (0, 14), "ease"), (1.2, (0, -20), None)]),
+                        "scale": k.pair([(0, (1, 1), "ease"), (0.15, (1, 1), "ease"), (0.6, (1.1, 0.55), "ease"),
+                                         (1.2, (1.2, 0.25), None)])},
                 "shadow": {"scale": k.pair([(0, (1, 1), "ease"), (1.2, (1.5, 1.2), None)])},
             },
             "slots": {
@@ -406,6 +483,40 @@ def slime_animations(k):
         name, timeline = k.alpha("ffffff", [(0, 1.0, None), (0.5, 1.0, "ease"), (1.2, 0.0, None)])
         animations["death"]["slots"].setdefault(slot, {})[name] = timeline
     return animations
+
+
+def bone_position(name):
+    """Where a bone of the slime stands in its setup pose (skeleton units)."""
+    x = y = 0.0
+    bone = SLIME_BONES[BONE[name]]
+    while True:
+        x += bone.get("x", 0.0)
+        y += bone.get("y", 0.0)
+        if "parent" not in bone:
+            return x, y
+        bone = SLIME_BONES[BONE[bone["parent"]]]
+
+
+def slime_portrait(images, attachments, size=64):
+    """The slime in its setup pose, drawn from the skeleton's own images: the
+    window icon and every other still of the hero look like the hero."""
+    big = size * SUPERSAMPLE
+    scale = big * 0.9 / SLIME_W
+    canvas = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    base_x, base_y = big / 2, big / 2 + (SLIME_H / 2 + FEET) * scale
+
+    def place(image, bone, width, height, bottom=False):
+        x, y = bone_position(bone)
+        sized = image.resize((max(1, round(width * scale)), max(1, round(height * scale))), Image.LANCZOS)
+        left = base_x + x * scale - sized.size[0] / 2
+        top = base_y - y * scale - (sized.size[1] if bottom else sized.size[1] / 2)
+        canvas.alpha_composite(sized, (round(left), round(top)))
+
+    place(images["body"], "body", SLIME_W, SLIME_H, bottom=True)
+    for slot in ("shine", "eye_l", "eye_r", "mouth"):
+        name, box = next(iter(attachments[slot].items()))
+        place(images[name], slot, box["width"], box["height"])
+    return canvas.resize((size, size), Image.LANCZOS)
 
 
 def write_slime():
@@ -426,22 +537,22 @@ def write_slime():
     with open(os.path.join(folder, "skeleton.atlas"), "w") as f:
         f.write(atlas_newer("skeleton.png", page, placements))
 
+    attachments = {
+        "shadow": {"shadow": {"width": 230, "height": 38}},
+        "body": {"body": slime_mesh()},
+        "shine": {"shine": {"width": images["shine"].size[0], "height": images["shine"].size[1]}},
+        "eye_l": {"eye": {"width": 40, "height": 51}, "eye_closed": {"width": 40, "height": 18},
+                  "eye_dead": {"width": 36, "height": 36}},
+        "eye_r": {"eye": {"width": 40, "height": 51}, "eye_closed": {"width": 40, "height": 18},
+                  "eye_dead": {"width": 36, "height": 36}},
+        "mouth": {"mouth": {"width": 34, "height": 15}},
+        "question": {"question": {"width": 52, "height": 72}},
+    }
     k = Keys(modern=True)
     data = {
         "skeleton": {"hash": "mirewick-slime", "spine": "4.1.24", "x": -SLIME_W / 2, "y": FEET,
                      "width": SLIME_W, "height": SLIME_H},
-        "bones": [
-            {"name": "root"},
-            {"name": "base", "parent": "root", "y": FEET},
-            {"name": "body", "parent": "base", "length": SLIME_H},
-            {"name": "top", "parent": "body", "y": TOP_Y},
-            {"name": "eye_l", "parent": "top", "x": -16, "y": 2},
-            {"name": "eye_r", "parent": "top", "x": 50, "y": 2},
-            {"name": "shine", "parent": "top", "x": -56, "y": 18},
-            {"name": "mouth", "parent": "top", "x": 18, "y": -34},
-            {"name": "question", "parent": "top", "x": 96, "y": 118},
-            {"name": "shadow", "parent": "base"},
-        ],
+        "bones": SLIME_BONES,
         "slots": [
             {"name": "shadow", "bone": "shadow", "attachment": "shadow"},
             {"name": "body", "bone": "body", "attachment": "body"},
@@ -451,22 +562,16 @@ def write_slime():
             {"name": "mouth", "bone": "mouth", "attachment": "mouth"},
             {"name": "question", "bone": "question"},
         ],
-        "skins": [{"name": "default", "attachments": {
-            "shadow": {"shadow": {"width": 230, "height": 38}},
-            "body": {"body": slime_mesh()},
-            "shine": {"shine": {"width": images["shine"].size[0], "height": images["shine"].size[1]}},
-            "eye_l": {"eye": {"width": 40, "height": 51}, "eye_closed": {"width": 40, "height": 18},
-                      "eye_dead": {"width": 36, "height": 36}},
-            "eye_r": {"eye": {"width": 40, "height": 51}, "eye_closed": {"width": 40, "height": 18},
-                      "eye_dead": {"width": 36, "height": 36}},
-            "mouth": {"mouth": {"width": 34, "height": 15}},
-            "question": {"question": {"width": 52, "height": 72}},
-        }}],
+        "skins": [{"name": "default", "attachments": attachments}],
         "animations": slime_animations(k),
     }
     with open(os.path.join(folder, "skeleton.json"), "w") as f:
         json.dump(data, f, indent=1)
     print("wrote", os.path.normpath(folder))
+    portrait = os.path.join(ROOT, "Characters", "Slime", "slime.png")
+    os.makedirs(os.path.dirname(portrait), exist_ok=True)
+    slime_portrait(images, attachments).save(portrait)
+    print("wrote", os.path.normpath(portrait))
 
 
 # ----------------------------------------------------------------- mushroom
@@ -477,10 +582,13 @@ STEM_LENGTH = 124
 def mushroom_animations(k):
     breathe = k.pair(ease_loop(2.2, [(1, 1), (1.035, 0.96)]))
 
+    bob = k.pair(ease_loop(2.2, [(0, 0), (0, -7), (0, 2)]))
+
     def idle(lean):
-        bones = {"cap": {"scale": breathe}}
+        # A gentle sway about its lean, the cap bobbing and breathing on top.
+        bones = {"cap": {"scale": breathe, "translate": bob},
+                 "stem": {"rotate": k.rotate(ease_loop(2.2, [lean - 4, lean * 1.12 + 4]))}}
         if lean:
-            bones["stem"] = {"rotate": k.rotate(ease_loop(2.2, [lean, lean * 1.12]))}
             bones["cap"]["rotate"] = k.rotate([(0, -lean * 0.35, None)])
         return {"bones": bones}
 

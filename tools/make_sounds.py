@@ -2,7 +2,7 @@
 """Makes every sound of the game and records the narrator's phrase timings.
 
 Effects are synthesized with sox (44.1 kHz mono WAV), the narrator is spoken
-by espeak-ng and lightly reverberated, the music loops come from
+by Festival's HTS voice, slowed a little and given warmth and a small room, the music loops come from
 make_music.py; voice and music are encoded as OGG Vorbis. Phrase start times
 go to tools/audio_timing.json, which make_banks.py turns into subtitle
 markers. Usage: make_sounds.py (from anywhere; writes into Assets/Audio).
@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+import loop_seams
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 AUDIO = os.path.join(ROOT, "Assets", "Audio")
 SFX = os.path.join(AUDIO, "SFX")
@@ -22,16 +24,19 @@ VOICE = os.path.join(AUDIO, "Voice")
 TIMING = os.path.join(ROOT, "tools", "audio_timing.json")
 
 RATE = "44100"
-VOICE_ARGS = ["-v", "en-gb", "-s", "135", "-p", "40"]
+SPEAKER = ["text2wave", "-eval", "(voice_cmu_us_slt_arctic_hts)"]
+# A storyteller's pace and a warmer, rounder tone than the voice's own.
+VOICE_SHAPING = ["tempo", "-s", "0.9", "bass", "+4", "180", "treble", "-2", "6000"]
 PHRASE_GAP = 0.35  # silence between two phrases of a line
 LEAD_IN = 0.15     # silence before the first phrase
 OGG_QUALITY = "3"  # moderate Vorbis quality keeps the folder small
 
 # Levels in dBFS: effects share one RMS level (their peaks kept below
-# EFFECT_PEAK_LIMIT), the voice peaks high and the music sits below it.
+# EFFECT_PEAK_LIMIT); the voice sits about 7 dB above the music.
 EFFECT_RMS = -17.0
 EFFECT_PEAK_LIMIT = -1.0
-VOICE_PEAK = "-1"
+VOICE_RMS = -20.5
+VOICE_PEAK_LIMIT = -1.0
 MUSIC_PEAK = "-16"
 
 # Narrator lines: each phrase becomes one subtitle image and one marker.
@@ -69,8 +74,6 @@ EFFECTS = [
      "fade q 0.8 3.0 1.4 tremolo 3 20 reverb 60 50 80"),
     ("Menu_TeamLogo.wav", "synth 2.5 pluck 523 pluck mix 659 pluck mix 784 pluck mix 1047",
      "fade q 0.01 2.5 1.5 reverb 50 50 70"),
-    ("Player_Footsteps.wav", "synth 0.36 brownnoise synth 0.36 sine amod 0.1 0.5",
-     "lowpass 700 fade q 0.02 0.18 0.14 pad 0 0.02 repeat 1"),
     ("Player_Jump.wav", "synth 0.22 sine 180-620 sine mix 360-1240",
      "fade q 0.01 0.22 0.12 tremolo 30 40"),
     ("Player_Landing_Grass.wav", "synth 0.2 brownnoise synth 0.2 sine mix 140-60",
@@ -85,8 +88,19 @@ EFFECTS = [
      "lowpass 900 tremolo 9 70 fade q 0.01 1.1 0.7"),
     ("Others_MushroomBounce.wav", "synth 0.5 sine 150-420 synth 0.5 sine fmod 18",
      "fade q 0.005 0.5 0.35"),
-    ("Others_RockGrind.wav", "synth 1.6 brownnoise synth 1.6 sine amod 3 0.4",
-     "lowpass 320 highpass 40 fade q 0.05 1.6 0.05"),
+]
+
+# Looping effects: (file name, loop seconds, sox synth and effects, envelope).
+# Each is rendered LOOP_OVERLAP longer and folded so its seam is seamless; the
+# envelope never reaches zero, so a held loop never drops out.
+LOOP_OVERLAP = 0.05
+LOOPS = [
+    # Two squelchy steps per loop over a wet shuffle.
+    ("Player_Footsteps.wav", 0.4, "synth 0.45 brownnoise lowpass 700 highpass 60",
+     loop_seams.pulses((0.06, 0.26), 0.14, 0.4, 0.22)),
+    # A low grind that shudders four times a loop.
+    ("Others_RockGrind.wav", 1.6, "synth 1.65 brownnoise lowpass 320 highpass 40",
+     loop_seams.pulses((0.0, 0.4, 0.8, 1.2), 0.3, 1.6, 0.55)),
 ]
 
 
@@ -122,13 +136,26 @@ def make_effects(tmp):
         peak, rms = levels(dry)
         gain = min(EFFECT_RMS - rms, EFFECT_PEAK_LIMIT - peak)
         run("sox", dry, os.path.join(SFX, name), "gain", f"{gain:.2f}")
+    for name, length, recipe, envelope in LOOPS:
+        dry = os.path.join(tmp, name)
+        run("sox", "-r", RATE, "-c", "1", "-n", "-b", "16", dry, *recipe.split(), "gain", "-n", "-6")
+        samples, rate = loop_seams.read_wav(dry)
+        loop_seams.write_wav(dry, loop_seams.fold_loop(samples, rate, length, envelope), rate)
+        peak, rms = levels(dry)
+        gain = min(EFFECT_RMS - rms, EFFECT_PEAK_LIMIT - peak)
+        out = os.path.join(SFX, name)
+        run("sox", dry, out, "gain", f"{gain:.2f}")
+        loop_seams.check_seam(out)
 
 
 def speak_phrase(text, out, tmp):
+    script = os.path.join(tmp, "phrase.txt")
     raw = os.path.join(tmp, "raw.wav")
-    run("espeak-ng", *VOICE_ARGS, "-w", raw, text)
-    # Trim espeak's silences at both ends so phrase starts are exact.
-    run("sox", raw, "-r", RATE, out, "silence", "1", "0.02", "0.5%", "reverse",
+    with open(script, "w") as f:
+        f.write(text + "\n")
+    run(*SPEAKER, script, "-o", raw)
+    # Trim the synthesizer's silences at both ends so phrase starts are exact.
+    run("sox", raw, "-r", RATE, out, *VOICE_SHAPING, "silence", "1", "0.02", "0.5%", "reverse",
         "silence", "1", "0.02", "0.5%", "reverse")
     return duration(out)
 
@@ -154,17 +181,47 @@ def make_line(name, phrases, out, tmp):
     end = round(t, 3)
     joined = os.path.join(tmp, f"{name}_joined.wav")
     run("sox", *parts, joined)
-    run("sox", joined, "-C", OGG_QUALITY, out, "reverb", "18", "40", "35", "20", "0", "-3",
-        "pad", "0", "0.3", "compand", "0.02,0.25", "6:-60,-60,-30,-16,-10,-6", "-9", "-90", "0.02",
-        "gain", "-n", VOICE_PEAK)
+    # A small room, then an even level: every line sits VOICE_RMS loud.
+    roomed = os.path.join(tmp, f"{name}_room.wav")
+    run("sox", joined, roomed, "reverb", "22", "50", "25", "100", "8", "-4",
+        "pad", "0", "0.3", "compand", "0.02,0.25", "6:-60,-60,-30,-16,-10,-6", "-9", "-90", "0.02")
+    peak, rms = levels(roomed)
+    gain = min(VOICE_RMS - rms, VOICE_PEAK_LIMIT - peak)
+    run("sox", roomed, "-C", OGG_QUALITY, out, "gain", f"{gain:.2f}")
     return starts, end
+
+
+def phrase_onsets(path, starts, tmp):
+    """Where each phrase really begins in the finished line: the first 5 ms
+    window after the quietest point before its planned start that rises 20 dB above it."""
+    decoded = os.path.join(tmp, "onsets.wav")
+    run("sox", path, "-b", "16", decoded)
+    samples, rate = loop_seams.read_wav(decoded)
+    hop = rate // 200
+    env = [math.sqrt(sum(v * v for v in samples[i:i + hop]) / hop) + 1.0 for i in range(0, len(samples) - hop, hop)]
+    found = []
+    for start in starts:
+        window = range(max(0, int((start - 0.2) * 200)), min(len(env), int(start * 200) + 1))
+        quietest = min(window, key=lambda i: env[i])
+        onset = next((i for i in range(quietest, min(len(env), int((start + 0.3) * 200)))
+                      if 20 * math.log10(env[i] / env[quietest]) > 20.0), None)
+        found.append(None if onset is None else onset / 200)
+    return found
+
+
+def check_onsets(name, path, starts, tmp):
+    for planned, heard in zip(starts, phrase_onsets(path, starts, tmp)):
+        if heard is None or abs(heard - planned) > 0.06:
+            raise SystemExit(f"{name}: a subtitle marker at {planned:.3f} s has no phrase onset near it ({heard})")
 
 
 def make_voice(tmp):
     timing = {}
     for group in (LINES, QUIPS):
         for name, phrases in group.items():
-            starts, end = make_line(name, phrases, os.path.join(VOICE, name + ".ogg"), tmp)
+            out = os.path.join(VOICE, name + ".ogg")
+            starts, end = make_line(name, phrases, out, tmp)
+            check_onsets(name, out, starts, tmp)
             timing[name] = {"phrases": phrases, "starts": starts, "end": end}
     return timing
 
@@ -176,8 +233,12 @@ def make_music(tmp):
         length = duration(dry)
         # Reverberate two copies and keep the second: its start carries the
         # first copy's tail, so the loop point stays seamless.
-        run("sox", dry, dry, "-C", OGG_QUALITY, os.path.join(MUSIC, name + ".ogg"),
+        out = os.path.join(MUSIC, name + ".ogg")
+        run("sox", dry, dry, "-C", OGG_QUALITY, out,
             "reverb", "40", "50", "90", "trim", str(length), str(length), "gain", "-n", MUSIC_PEAK)
+        decoded = os.path.join(tmp, name + "_decoded.wav")
+        run("sox", out, "-b", "16", decoded)
+        loop_seams.check_seam(decoded)
 
 
 def main():

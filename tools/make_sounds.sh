@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remakes every sound asset: the sounds and music, the banks and GUID list,
 # the narrator's subtitle images and the tests' tone banks.
-# Needs sox (with Vorbis), espeak-ng and Python with PIL at /usr/bin/python3.
+# Needs sox (with Vorbis), Festival with the HTS voice festvox-us-slt-hts and
+# Python with PIL at /usr/bin/python3.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"

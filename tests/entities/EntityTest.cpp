@@ -88,6 +88,8 @@ protected:
         manager.reset();
         DirectorTest::TearDown();
     }
+    // Outlives the manager: entities left at the end are destroyed in TearDown.
+    int destroyed = 0;
     std::unique_ptr<EntityManager> manager;
 };
 
@@ -114,7 +116,6 @@ TEST_F(EntityManagerTest, CapacityRefusesFurtherRegistrations)
 
 TEST_F(EntityManagerTest, UpdateDestroysEveryMarkedEntityInOnePass)
 {
-    int destroyed = 0;
     for (const char* name : {"a", "b", "c", "d"}) {
         Entity* entity = manager->CreateEntity(name, false);
         entity->AddComponent(new Tag("t", TransformType, &destroyed));
@@ -127,6 +128,8 @@ TEST_F(EntityManagerTest, UpdateDestroysEveryMarkedEntityInOnePass)
     EXPECT_EQ(manager->Find("c"), nullptr);
     EXPECT_NE(manager->Find("d"), nullptr);
     EXPECT_EQ(manager->Count(), 2);
+    manager.reset(); // the rest go with the manager, while `destroyed` still exists
+    EXPECT_EQ(destroyed, 4);
 }
 
 TEST_F(EntityManagerTest, UnloadKeepsMarkedAndOverfullEntities)
@@ -171,7 +174,6 @@ TEST_F(EntityManagerTest, InstantiateClonesArchetypesOnly)
 
 TEST_F(EntityManagerTest, DestroyEntityAndShutdown)
 {
-    int destroyed = 0;
     manager->CreateEntity("live", false)->AddComponent(new Tag("t", TransformType, &destroyed));
     manager->CreateEntity("arch", true)->AddComponent(new Tag("t", TransformType, &destroyed));
     manager->DestroyEntity("missing");

@@ -298,7 +298,7 @@ TEST_F(Chords, FunctionKeysWorkOnlyWithoutModifiers)
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(Chords, CameraDebugKeysReportTheirReleaseWithControlHeld)
+TEST_F(Chords, CameraDebugKeysReportPressAndReleaseWithControlHeld)
 {
     struct CameraCase {
         const char* name;
@@ -322,15 +322,20 @@ TEST_F(Chords, CameraDebugKeysReportTheirReleaseWithControlHeld)
         SCOPED_TRACE(c.name);
         for (int modifier : c.held)
             Press(modifier);
-        Press(c.key);
-        Release(c.key);
         camera.Clear();
-        Deliver();
-        ASSERT_EQ(camera.names.size(), c.queued ? 1u : 0u);
-        if (c.queued) {
-            const auto* state = static_cast<const KeyState*>(camera.data[0]);
-            EXPECT_EQ(state, &input->Key(c.key));
-            EXPECT_FALSE(state->pressed);
+        for (bool pressed : {true, false}) {
+            if (pressed)
+                Press(c.key);
+            else
+                Release(c.key);
+            Deliver();
+            ASSERT_EQ(camera.names.size(), c.queued ? 1u : 0u);
+            if (c.queued) {
+                const auto* state = static_cast<const KeyState*>(camera.data[0]);
+                EXPECT_EQ(state, &input->Key(c.key));
+                EXPECT_EQ(state->pressed, pressed);
+            }
+            camera.Clear();
         }
         for (int modifier : c.held)
             Release(modifier);

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{"MenuLeaves", [](PS& s, Entity*) { s.StartMenuLeaves(); }, "VFX/leaf_gold_collectable.png", 200, 53, 19,
                    Types<PS::MenuLeavesGenerator, PS::StaticTimeGenerator, PS::DynamicColorGenerator>(),
                    Types<PS::MenuLeavesUpdater, PS::BasicTimeUpdater>()},
-        PresetCase{"MenuSparkles", [](PS& s, Entity*) { s.StartMenuSparkles(); }, "VFX/sparkle.png", 300, 53, 20,
+        PresetCase{"MenuSparkles", [](PS& s, Entity*) { s.StartMenuSparkles(); }, "VFX/sparkle_glow.png", 300, 53, 20,
                    Types<PS::MenuSparkleGenerator, PS::StaticTimeGenerator, PS::DynamicColorGenerator>(),
                    Types<PS::MenuSparkleUpdater, PS::BasicTimeUpdater>()},
         PresetCase{"GoopBlobs", [](PS& s, Entity* e) { s.StartGoopBlobs(e); }, "VFX/white_particle.png", 150, 70, 13.5f,

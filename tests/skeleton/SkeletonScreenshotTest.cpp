@@ -228,3 +228,37 @@ TEST_F(SkeletonScreenshotTest, HeroCloseUpInEachPose)
 
 } // namespace
 } // namespace Tovel
+
+namespace Tovel {
+namespace {
+
+// Four frames of each animation, evenly spread over its length, two
+// animations to a row: a sheet to look at, and a reference that fails when an
+// animation changes.
+void DrawContactSheet(const char* atlas, const char* json, const std::vector<std::string>& animations)
+{
+    constexpr float step = 1.0f; // one frame advances each actor to its own time
+    std::vector<std::unique_ptr<Actor>> actors;
+    for (size_t i = 0; i < 4 * animations.size(); ++i) {
+        const std::string& animation = animations[i / 4];
+        const int row = static_cast<int>(i / 8), column = static_cast<int>(i % 8);
+        const float x = -1.6f + 0.42f * column + (column >= 4 ? 0.12f : 0.0f); // a gap between the two
+        actors.push_back(std::make_unique<Actor>(atlas, json, 15, Vector2D{x, 1.02f - 0.385f * row},
+                                                 Vector2D{0.35f, 0.35f}, animation.c_str()));
+        const float duration = actors.back()->drawable->Assets().data->FindAnimation(animation)->duration;
+        actors.back()->drawable->timeScale = duration * static_cast<float>(i % 4) / 4.0f / step;
+    }
+    GraphicsSystem::Get().RenderFrame(step);
+}
+
+TEST_F(SkeletonScreenshotTest, AnimationContactSheets)
+{
+    DrawContactSheet(SlimeAtlas, SlimeJson,
+                     {"idle1", "idle_confused", "startwalk", "midwalk", "endwalk", "jump", "midair", "land", "death"});
+    ExpectLooksLike(Frame::Read(), "slime_contact_sheet.png");
+    DrawContactSheet(MushroomAtlas, MushroomJson, {"idle_shroom", "bounce", "idle_weird_shroom", "idle_weird_shroom_left"});
+    ExpectLooksLike(Frame::Read(), "mushroom_contact_sheet.png");
+}
+
+} // namespace
+} // namespace Tovel

@@ -9,9 +9,11 @@
 #include "entities/MetaManager.h"
 #include "graphics/GraphicsSystem.h"
 #include "input/InputSystem.h"
+#include "menus/MenuSystem.h"
 #include "particles/ParticleSystem.h"
 #include "physics/CollisionManager.h"
 #include "physics/PhysicsManager.h"
+#include "scenes/SceneManager.h"
 
 #include <atomic>
 #include <csignal>
@@ -39,6 +41,8 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
         &Access<CollisionManager>,
         &Access<PhysicsManager>,
         &Access<MetaManager>,
+        &Access<MenuSystem>,
+        &Access<SceneManager>,
         &Access<ParticleSystem>,
         &Access<EntityManager>,
         &Access<frameController>,

@@ -8,6 +8,8 @@ namespace Tovel {
 
 int64_t Stopwatch::NowNs()
 {
+    if (testClock_)
+        return testClock_();
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }

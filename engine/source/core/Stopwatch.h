@@ -20,9 +20,15 @@ public:
     float ElapsedMs() const;
     bool IsRunning() const { return running_; }
 
+    // Nanoseconds of the steady clock, or of the clock a test installed.
     static int64_t NowNs();
+    // Replaces the steady clock behind NowNs, so tests can step the time of
+    // stopwatches deep inside behaviours by hand; null puts it back.
+    static void SetClock(Clock clock) { testClock_ = clock; }
 
 private:
+    static inline Clock testClock_ = nullptr;
+
     Clock clock_;
     bool running_ = false;
     int64_t start_ = 0;

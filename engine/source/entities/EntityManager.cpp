@@ -16,6 +16,11 @@ EntityManager::EntityManager() : BaseSystem("Entity Manager")
     Director::Get().AddListener(onSceneUnload, this, &EntityManager::Unload, "Tovel::EntityManager::EntityManager");
 }
 
+EntityManager::~EntityManager()
+{
+    DestroyLive([](const Entity&) { return true; });
+}
+
 Entity* EntityManager::CreateEntity(const std::string& name, bool archetype)
 {
     auto* entity = new Entity(name);
@@ -78,10 +83,14 @@ void EntityManager::DestroyLive(Select select)
         }
         // Out of the map before the components go, so their destructors never
         // find a half-destroyed entity through Find.
+        const std::string name = it->first;
         std::unique_ptr<Entity> entity = std::move(it->second);
-        it = live_.erase(it);
+        live_.erase(it);
         entity->DestroyComponents();
         --count_;
+        // Those destructors may destroy other entities (a narration zone takes
+        // the subtitle along), so no iterator is kept across them.
+        it = live_.upper_bound(name);
     }
 }
 

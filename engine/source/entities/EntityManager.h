@@ -16,6 +16,9 @@ public:
 
     static EntityManager& Get();
     EntityManager();
+    // Destroys the live entities one by one, so their components may still
+    // look others up while they go.
+    ~EntityManager() override;
 
     void Init(EventData) override {}
     void Update(EventData data) override;

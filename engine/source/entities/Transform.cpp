@@ -12,6 +12,11 @@ Transform::Transform(Vector2D translation, std::string name, float rotation)
 {
 }
 
+Transform::~Transform()
+{
+    Director::Get().Send(removeTransform, this);
+}
+
 Component* Transform::Clone() const
 {
     Transform* copy = PhysicsManager::Get().CreateTransform(_translation, _name, _rotation);

@@ -15,6 +15,8 @@ using Matrix4 = std::array<float, 16>;
 class Transform : public Component {
 public:
     Transform(Vector2D translation, std::string name, float rotation);
+    // Sends removeTransform, so the physics manager's list never keeps it.
+    ~Transform() override;
 
     Component* Clone() const override;
 

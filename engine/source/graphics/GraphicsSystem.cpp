@@ -74,7 +74,7 @@ struct WindowImage {
     {
         const ImageFile file = ImageFile::Load(ResolveAssetPath(name));
         pixels = file.TopDownRgba();
-        image = {file.Width(), file.Height(), pixels.get()};
+        image = {static_cast<int>(file.Width()), static_cast<int>(file.Height()), pixels.get()};
     }
     explicit operator bool() const { return pixels != nullptr; }
 };
@@ -415,6 +415,11 @@ TextureRef* GraphicsSystem::CreateTextureRef(const std::string& path, Vector2D s
     Texture* texture = GetTexture(path);
     if (size == Vector2D{0.0f, 0.0f})
         size = {static_cast<float>(texture->width), static_cast<float>(texture->height)};
+    // Nobody changes a reference once made, and they are kept for the whole
+    // run: equal ones are shared, or every sprite built would add one for good.
+    for (const auto& ref : textureRefs)
+        if (ref->texture == texture && ref->size == size && ref->word == word)
+            return ref.get();
     textureRefs.push_back(std::make_unique<TextureRef>(TextureRef{texture, word, size, 1, 1}));
     return textureRefs.back().get();
 }

@@ -1,6 +1,7 @@
 #include "graphics/Matrix.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Tovel {
 
@@ -82,6 +83,41 @@ std::array<float, 4> Transform4(const Matrix4& m, float x, float y, float z, flo
     for (int row = 0; row < 4; ++row)
         out[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row] * w;
     return out;
+}
+
+Matrix4 Inverse(const Matrix4& m)
+{
+    // Gauss-Jordan elimination with partial pivoting on [m | I], by rows.
+    double a[4][8];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            a[row][column] = m[column * 4 + row];
+            a[row][column + 4] = row == column ? 1.0 : 0.0;
+        }
+    for (int pivot = 0; pivot < 4; ++pivot) {
+        int best = pivot;
+        for (int row = pivot + 1; row < 4; ++row)
+            if (std::fabs(a[row][pivot]) > std::fabs(a[best][pivot]))
+                best = row;
+        if (std::fabs(a[best][pivot]) < 1e-12)
+            return IdentityMatrix();
+        std::swap(a[pivot], a[best]);
+        const double scale = 1.0 / a[pivot][pivot];
+        for (double& value : a[pivot])
+            value *= scale;
+        for (int row = 0; row < 4; ++row) {
+            if (row == pivot)
+                continue;
+            const double factor = a[row][pivot];
+            for (int column = 0; column < 8; ++column)
+                a[row][column] -= factor * a[pivot][column];
+        }
+    }
+    Matrix4 result{};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            result[column * 4 + row] = static_cast<float>(a[row][column + 4]);
+    return result;
 }
 
 } // namespace Tovel

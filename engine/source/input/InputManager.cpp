@@ -74,8 +74,16 @@ void InputManager::ProcessKey(EventData data)
     const bool alt = Held(GLFW_KEY_LEFT_ALT) || Held(GLFW_KEY_RIGHT_ALT);
     auto bound = bindings_.find(state->code);
 
+    // Control with I, J, K, L, O or P moves the camera while held: the press
+    // starts the move and the release ends it.
+    static constexpr int CameraKeys[] = {GLFW_KEY_I, GLFW_KEY_J, GLFW_KEY_K, GLFW_KEY_L, GLFW_KEY_O, GLFW_KEY_P};
+    const bool cameraKey = control && !shift && bound == bindings_.end() &&
+                           std::ranges::find(CameraKeys, state->code) != std::end(CameraKeys);
+
     if (state->pressed) {
-        if (shift)
+        if (cameraKey)
+            Director::Get().Queue(requestCameraChange, state);
+        else if (shift)
             ShiftPress(state->code);
         else if (control)
             ControlPress(state->code);
@@ -91,9 +99,7 @@ void InputManager::ProcessKey(EventData data)
         Release(bound->second);
         return;
     }
-    // Control with I, J, K, L, O or P moves the camera while held; the release ends the move.
-    static constexpr int CameraKeys[] = {GLFW_KEY_I, GLFW_KEY_J, GLFW_KEY_K, GLFW_KEY_L, GLFW_KEY_O, GLFW_KEY_P};
-    if (control && !shift && std::ranges::find(CameraKeys, state->code) != std::end(CameraKeys))
+    if (cameraKey)
         Director::Get().Queue(requestCameraChange, state);
 }
 

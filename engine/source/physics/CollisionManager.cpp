@@ -230,6 +230,9 @@ void CollisionManager::Unregister(Collider* collider)
         return;
     all_.erase(found);
     collider->registry_ = nullptr;
+    EmptyContacts([collider](const Contact& contact) {
+        return contact.colliderA == collider || contact.colliderB == collider;
+    });
     auto eraseFrom = [collider](std::vector<Collider*>& list) {
         auto entry = std::find(list.begin(), list.end(), collider);
         if (entry != list.end())
@@ -254,6 +257,9 @@ bool CollisionManager::Collides(const Collider* a, const Collider* b)
     const Entity* ownerA = a->GetOwner();
     const Entity* ownerB = b->GetOwner();
     if (!ownerA || !ownerB || ownerA->archetype || ownerB->archetype)
+        return false;
+    // A marked entity is deleted before the contact's event is delivered.
+    if (ownerA->destroyMark || ownerB->destroyMark)
         return false;
     // A shape that was never linked to a translation has no place to test.
     if (!a->_parentPos || !b->_parentPos)
@@ -538,8 +544,20 @@ void CollisionManager::Unload(EventData)
     ForgetAll();
 }
 
+template <class Select>
+void CollisionManager::EmptyContacts(Select select)
+{
+    // Events queued with these records arrive after the collider and its
+    // entity may be gone: they find an empty contact instead of stale pointers.
+    for (auto* records : {&contacts_, &previousContacts_})
+        for (auto& record : *records)
+            if (select(*record))
+                *record = Contact{};
+}
+
 void CollisionManager::ForgetAll()
 {
+    EmptyContacts([](const Contact&) { return true; });
     for (Collider* collider : all_)
         collider->registry_ = nullptr;
     stationary_.clear();

@@ -103,6 +103,8 @@ private:
     void Bounce(Collider* moved, Collider* other, RigidBody* body);
     void RecycleContacts();
     void ForgetAll();
+    template <class Select>
+    void EmptyContacts(Select select);
 
     std::vector<Collider*> stationary_;
     std::vector<Collider*> all_;

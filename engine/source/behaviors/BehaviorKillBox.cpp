@@ -1,0 +1,70 @@
+#include "behaviors/BehaviorKillBox.h"
+
+#include "behaviors/GameplayEvents.h"
+#include "behaviors/Progress.h"
+#include "entities/Entity.h"
+#include "graphics/SkeletonDrawable.h"
+#include "particles/ParticleComponent.h"
+#include "particles/ParticleSystem.h"
+#include "physics/Contact.h"
+#include "physics/RigidBody.h"
+
+#include <cstring>
+
+namespace Tovel {
+
+BehaviorKillBox::BehaviorKillBox(std::string name) : Behavior(std::move(name))
+{
+    Progress.dying = false;
+    Subscribe<&BehaviorKillBox::OnLanding>(PlayeronGround, this);
+    Subscribe<&BehaviorKillBox::OnMarker>(onFMODTimelineMarkerHit, this);
+    AddListeners();
+}
+
+Component* BehaviorKillBox::Clone() const
+{
+    return BehaviorSystem::Get().Create<BehaviorKillBox>("BehaviorKillBox" + std::to_string(cloneCount_++));
+}
+
+void BehaviorKillBox::OnLanding(EventData contact)
+{
+    if (Progress.dying)
+        return;
+    Entity* hero = HeroInContact(static_cast<const Contact*>(contact), _owner);
+    if (!hero)
+        return;
+    // A hero without its skeleton cannot show the death, so it does not die.
+    auto* skeleton = hero->Get<SkeletonDrawable>(DrawableType, "SkeletonDrawable");
+    if (!skeleton)
+        return;
+    skeleton->SetAnimation("death", false);
+    if (auto* body = hero->Get<RigidBody>(RigidBodyType))
+        body->_velocity = {};
+    Director::Get().Send(onPlayerIgnoreInput);
+    SendSound(onStudioSysPlay, "Player_Death");
+    ParticleSystem& particles = ParticleSystem::Get();
+    const size_t effects = particles.Components().size();
+    particles.StartDeathEffect(hero);
+    if (particles.Components().size() > effects)
+        Progress.deathEffect = particles.Components().back();
+    Progress.dying = true;
+    Progress.respawned = false;
+}
+
+void BehaviorKillBox::OnMarker(EventData markerName)
+{
+    // Every kill box hears the marker; the first one respawns the hero.
+    const auto* name = static_cast<const char*>(markerName);
+    if (!name || Progress.respawned || !std::strstr(name, "Death"))
+        return;
+    Respawn();
+    Director::Get().Send(onPlayerResumeInput);
+    RebuildMovingPlatforms();
+    // By now its particles have shrunk out of sight.
+    if (const std::shared_ptr<ParticleComponent> effect = Progress.deathEffect.lock())
+        effect->Stop();
+    Progress.deathEffect.reset();
+    Progress.respawned = true;
+}
+
+} // namespace Tovel

@@ -1,0 +1,105 @@
+#include "behaviors/BehaviorMovementAI.h"
+
+#include "behaviors/GameplayEvents.h"
+#include "behaviors/PlayerController.h"
+#include "entities/Entity.h"
+#include "entities/Transform.h"
+#include "physics/Contact.h"
+#include "physics/RigidBody.h"
+
+#include <cmath>
+
+namespace Tovel {
+
+namespace {
+
+// How far a platform may stray past its band before it takes its place as the new centre.
+constexpr float ReanchorMargin = 1.0f;
+// Share of the platform's speed the hero may walk faster by while riding.
+constexpr float RiderBonusShare = 0.5f;
+
+// The rider's velocity on one axis: the platform's when that is faster.
+float Carried(float rider, float platform)
+{
+    return std::fabs(platform) > std::fabs(rider) ? platform : rider;
+}
+
+float Reanchored(float position, float start, float range)
+{
+    const bool strayed = position > start + range + ReanchorMargin || position < start - range - ReanchorMargin;
+    return strayed ? position : start;
+}
+
+} // namespace
+
+BehaviorMovementAI::BehaviorMovementAI(std::string name) : Behavior(std::move(name))
+{
+    Subscribe<&BehaviorMovementAI::OnCarry>(PlayeronGround, this);
+    Subscribe<&BehaviorMovementAI::OnCarry>(ObjectonGround, this);
+    Subscribe<&BehaviorMovementAI::OnMove>(onMove, this);
+    AddListeners();
+}
+
+Component* BehaviorMovementAI::Clone() const
+{
+    return BehaviorSystem::Get().Create<BehaviorMovementAI>("BehaviorMovementAI" + std::to_string(cloneCount_++));
+}
+
+void BehaviorMovementAI::Update(EventData)
+{
+    if (!_owner)
+        return;
+    auto* body = _owner->Get<RigidBody>(RigidBodyType);
+    auto* transform = _owner->Get<Transform>(TransformType);
+    if (!body || !transform)
+        return;
+
+    const float x = transform->_translation._x;
+    if (range._x != 0.0f && (x < start._x - range._x || x > start._x + range._x)) {
+        if (!pauseTimer.IsRunning()) {
+            pauseTimer.Start();
+            factor._x = 0.0f;
+        }
+        if (pauseTimer.ElapsedMs() > pauseTime) {
+            pauseTimer.Stop();
+            factor._x = 1.0f;
+            direction._x = -direction._x;
+        }
+    }
+    const float vx = range._x != 0.0f ? direction._x * velocity._x * factor._x : 0.0f;
+    const float vy = range._y != 0.0f ? direction._y * velocity._y * factor._y : 0.0f;
+    body->_velocity = {vx, vy};
+}
+
+void BehaviorMovementAI::OnCarry(EventData data)
+{
+    const auto* contact = static_cast<const Contact*>(data);
+    if (!Involves(contact, _owner))
+        return;
+    Entity* rider = _owner == contact->entityA ? contact->entityB : contact->entityA;
+
+    if (auto* body = rider->Get<RigidBody>(RigidBodyType)) {
+        // At an end the platform stands still, so it lends nothing.
+        const bool moving = !pauseTimer.IsRunning();
+        if (range._x != 0.0f && moving)
+            body->_velocity._x = Carried(body->_velocity._x, direction._x * velocity._x);
+        if (range._y != 0.0f && moving)
+            body->_velocity._y = Carried(body->_velocity._y, direction._y * velocity._y);
+    }
+    if (rider->_name == "Slime")
+        if (auto* controller = rider->Get<PlayerController>(BehaviorType, "Player Controller"))
+            controller->speed_bonus = std::fabs(velocity._x * RiderBonusShare);
+}
+
+void BehaviorMovementAI::OnMove(EventData entity)
+{
+    if (!_owner || entity != _owner)
+        return;
+    const auto* transform = _owner->Get<Transform>(TransformType);
+    if (!transform)
+        return;
+    start._x = Reanchored(transform->_translation._x, start._x, range._x);
+    start._y = Reanchored(transform->_translation._y, start._y, range._y);
+}
+
+} // namespace Tovel

@@ -1,0 +1,144 @@
+#include "behaviors/BehaviorObject.h"
+
+#include "behaviors/GameplayEvents.h"
+#include "entities/Transform.h"
+#include "physics/CollisionManager.h"
+#include "physics/RigidBody.h"
+
+namespace Tovel {
+
+std::string BehaviorObject::RegistryName(const std::string& rockName)
+{
+    return "Object Behavior " + rockName;
+}
+
+BehaviorObject::BehaviorObject(std::string name) : Behavior(std::move(name))
+{
+    Subscribe<&BehaviorObject::OnGround>(ObjectonGround, this);
+    Subscribe<&BehaviorObject::OnWalk>(onInputWalkLeft, this);
+    Subscribe<&BehaviorObject::OnWalk>(onInputWalkRight, this);
+    Subscribe<&BehaviorObject::OnPush>(PlayerhitObject, this);
+    AddListeners();
+}
+
+BehaviorObject::~BehaviorObject()
+{
+    // A rock removed while pushed must not leave its grinding behind.
+    if (grinding)
+        SendSound(onStudioSysStop, GrindSound);
+}
+
+Component* BehaviorObject::Clone() const
+{
+    return new BehaviorObject("BehaviorObject");
+}
+
+void BehaviorObject::SetOwner(Entity* entity)
+{
+    Behavior::SetOwner(entity);
+    if (RigidBody* body = entity ? entity->Get<RigidBody>(RigidBodyType) : nullptr)
+        savedInvMass = body->_invMass;
+}
+
+namespace {
+
+// The rock's translation moved by `offset`; onMove only when it changes.
+void Shift(Entity* rock, Vector2D offset)
+{
+    if (auto* transform = rock->Get<Transform>(TransformType))
+        transform->SetTranslation(transform->_translation + offset);
+}
+
+bool IsOwnContact(const Contact* contact, const Entity* rock)
+{
+    return contact && rock && (contact->entityA == rock || contact->entityB == rock);
+}
+
+} // namespace
+
+void BehaviorObject::OnPush(EventData data)
+{
+    const auto* contact = static_cast<const Contact*>(data);
+    if (!IsOwnContact(contact, _owner))
+        return;
+    if (contact->normal._y != 0.0f) {
+        if (RigidBody* body = _owner->Get<RigidBody>(RigidBodyType))
+            body->_invMass = 0.0f; // the hero's weight does not press it down
+        heroOnTop = true;
+    }
+    if (contact->normal._x == 0.0f)
+        return;
+    // A hair past the touch: a circle left exactly touching a box's side gets
+    // a vertical contact as deep as the box, which throws the hero through the floor.
+    Shift(_owner, contact->normal * -(contact->penetration + PushClearance));
+    pushed = true;
+    if (!grinding) {
+        SendSound(onStudioSysPlay, GrindSound);
+        grinding = true;
+    }
+}
+
+void BehaviorObject::OnGround(EventData data)
+{
+    const auto* contact = static_cast<const Contact*>(data);
+    if (!IsOwnContact(contact, _owner) || contact->normal._y >= 0.0f)
+        return;
+    Shift(_owner, contact->normal * (contact->penetration * GroundLift));
+}
+
+void BehaviorObject::OnWalk(EventData)
+{
+    if (!_owner)
+        return;
+    const Collider* player = CollisionManager::Get().PlayerCollider();
+    const auto* rock = _owner->Get<Collider>(ColliderType);
+    auto* body = _owner->Get<RigidBody>(RigidBodyType);
+    if (!player || !rock || !body || !player->_parentPos || !rock->_parentPos)
+        return;
+    if (rock->_parentPos->_y >= player->_parentPos->_y)
+        body->_invMass = savedInvMass;
+}
+
+void BehaviorObject::Update(EventData)
+{
+    if (!_owner)
+        return;
+    auto* body = _owner->Get<RigidBody>(RigidBodyType);
+    if (!body)
+        return;
+    // A push since the last step counts as a touch: it moved the rock clear.
+    const bool touching = pushed || TouchesPlayer();
+    pushed = false;
+    // The step runs before the collision pass, so giving the weight back while
+    // the hero still stands on the rock would let the hero sink into it and
+    // never land: it stays immovable until the hero is off it.
+    if (!touching)
+        heroOnTop = false;
+    if (!heroOnTop)
+        body->_invMass = savedInvMass;
+    if (!touching && grinding) {
+        // Only its own sound: stopping it for an idle rock would cut off a
+        // rock that another push is grinding.
+        SendSound(onStudioSysStop, GrindSound);
+        grinding = false;
+    }
+    if (!touching || !grinding)
+        body->_velocity = {};
+}
+
+bool BehaviorObject::TouchesPlayer() const
+{
+    const Collider* player = CollisionManager::Get().PlayerCollider();
+    if (!player)
+        return false;
+    // Any of the rock's boxes: the hero pushes the wide body box and never
+    // reaches the thin ground box inside it.
+    auto [first, last] = _owner->_components.equal_range(ColliderType);
+    for (auto it = first; it != last; ++it)
+        if (const auto* box = dynamic_cast<const Collider*>(it->second.get()))
+            if (CollisionManager::Collides(box, player))
+                return true;
+    return false;
+}
+
+} // namespace Tovel

@@ -1,0 +1,331 @@
+#include "behaviors/PlayerController.h"
+
+#include "behaviors/GameplayEvents.h"
+#include "entities/Transform.h"
+#include "graphics/CameraView.h"
+#include "graphics/SkeletonDrawable.h"
+#include "input/KeyState.h"
+#include "particles/ParticleSystem.h"
+#include "physics/PhysicsManager.h"
+#include "physics/RigidBody.h"
+
+#include <cmath>
+#include <string>
+
+namespace Tovel {
+
+namespace {
+
+constexpr const char* Footsteps = "Player_Footsteps";
+constexpr const char* JumpSound = "Player_Jump";
+constexpr const char* Landing = "Player_Landing_Grass";
+constexpr const char* IdleBlink = "Player_IdleBlink";
+
+uint32_t cloneCount = 0;
+
+void SetTimeScale(SkeletonDrawable* skeleton, float scale)
+{
+    if (skeleton && skeleton->GetState())
+        skeleton->GetState()->timeScale = scale;
+}
+
+} // namespace
+
+uint32_t PlayerController::idle_count = 0;
+
+PlayerController::PlayerController(std::string name) : Behavior(std::move(name))
+{
+    Subscribe<&PlayerController::OnPress>(onInputWalkLeft, this);
+    Subscribe<&PlayerController::OnPress>(onInputWalkRight, this);
+    Subscribe<&PlayerController::OnPress>(onInputJump, this);
+    Subscribe<&PlayerController::OnRelease>(doneInputWalkLeft, this);
+    Subscribe<&PlayerController::OnRelease>(doneInputWalkRight, this);
+    Subscribe<&PlayerController::OnRelease>(doneInputJump, this);
+    Subscribe<&PlayerController::OnIgnoreInput>(onPlayerIgnoreInput, this);
+    Subscribe<&PlayerController::OnResumeInput>(onPlayerResumeInput, this);
+    Subscribe<&PlayerController::OnLanding>(PlayeronGround, this);
+    Subscribe<&PlayerController::OnAnimationComplete>(onAnimationComplete, this);
+    Subscribe<&PlayerController::OnCollected>(onCollected, this);
+    AddListeners();
+}
+
+Component* PlayerController::Clone() const
+{
+    return BehaviorSystem::Get().Create<PlayerController>("PlayerController" + std::to_string(cloneCount++));
+}
+
+SkeletonDrawable* PlayerController::Skeleton() const
+{
+    return _owner ? _owner->Get<SkeletonDrawable>(DrawableType, "SkeletonDrawable") : nullptr;
+}
+
+void PlayerController::Update(EventData)
+{
+    if (!_owner)
+        return;
+    if (!body)
+        body = _owner->Get<RigidBody>(RigidBodyType);
+    else if (input_ignored)
+        BrakeWhileIgnored();
+    else
+        Move();
+
+    if (collected == collected_max) {
+        Director::Get().Queue(onLevelCompleted);
+        collected = 0;
+    }
+    speed_bonus = 0.0f;
+}
+
+void PlayerController::BrakeWhileIgnored()
+{
+    const Vector2D velocity = body->_velocity;
+    if (velocity._y != 0.0f)
+        return;
+    if (velocity._x < -IgnoredStopSpeed)
+        body->_force._x += IgnoredBrake;
+    else if (velocity._x > IgnoredStopSpeed)
+        body->_force._x -= IgnoredBrake;
+    else
+        body->_velocity = {};
+}
+
+void PlayerController::Move()
+{
+    if (SkeletonDrawable* skeleton = Skeleton()) {
+        SetTimeScale(skeleton, 1.0f);
+        if (Has(Airborne) || midair_pending) {
+            if (Has(LeftHeld) || Has(RightHeld))
+                midair_pending = false;
+            else
+                skeleton->SetAnimation("midair", true);
+        }
+    }
+    if (body->_velocity._y < FallingSpeed) {
+        Set(Airborne);
+        SendSound(onStudioSysStop, Footsteps);
+    }
+    if (Has(JumpHeld) && !Has(Airborne) && jump_height >= jump_vy) {
+        body->_force._y += jump_accel;
+        jump_vy = body->_velocity._y;
+        ++jump_pushes;
+    }
+    if (jump_pushes < AirPushLimit && Has(Airborne) && Has(JumpHeld)) {
+        body->_force._y += jump_accel * GroundBrake;
+        jump_vy = body->_velocity._y;
+        jump_pushes = 0;
+    }
+    Walk(LeftHeld, -1.0f);
+    Walk(RightHeld, 1.0f);
+}
+
+void PlayerController::Walk(Flag held, float direction)
+{
+    if (Has(held)) {
+        if (walk_speed + speed_bonus >= last_speed) {
+            body->_force._x += direction * walk_force;
+            last_speed = std::fabs(body->_velocity._x);
+        }
+        return;
+    }
+    // Braking acts on the ground only, against the direction not held.
+    if (body->_velocity._x * direction <= 0.0f || body->_velocity._y != 0.0f)
+        return;
+    // Its last step stops the hero: a full push there would reverse the motion,
+    // and the hero would rock about zero speed and creep on for ever.
+    const float brakeStep = GroundBrake * body->_invMass * PhysicsManager::StepFactor;
+    if (std::fabs(body->_velocity._x) <= brakeStep)
+        body->_velocity._x = 0.0f;
+    else
+        body->_force._x -= direction * GroundBrake;
+}
+
+void PlayerController::OnPress(EventData data)
+{
+    const auto* action = static_cast<const InputAction*>(data);
+    if (input_ignored || !action || !_owner)
+        return;
+    auto* transform = _owner->Get<Transform>(TransformType);
+    if (!transform)
+        return;
+    SkeletonDrawable* skeleton = Skeleton();
+
+    switch (*action) {
+    case WalkLeft:
+    case WalkRight: {
+        const bool left = *action == WalkLeft;
+        const Flag held = left ? LeftHeld : RightHeld;
+        const float scaleX = transform->_scale._x;
+        if ((left ? scaleX >= 0.0f : scaleX <= 0.0f) && !Has(held))
+            transform->SetScale({-scaleX, transform->_scale._y});
+        Set(held);
+        Clear(Idle);
+        if (body)
+            body->_velocity._x = 0.0f;
+        if (skeleton)
+            skeleton->SetAnimation("startwalk", true);
+        SendSound(onStudioSysPlay, Footsteps);
+        break;
+    }
+    case Jump:
+        if (jump_pushes == 0 || (!Has(JumpHeld) && body && body->_velocity._y < RejumpSpeed)) {
+            if (skeleton && !Has(Airborne)) {
+                skeleton->SetAnimation("jump", false);
+                SendSound(onStudioSysPlay, JumpSound);
+                SendSound(onStudioSysStop, Footsteps);
+            }
+            Set(JumpHeld);
+            Clear(Idle);
+            Clear(Airborne);
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (Has(LeftHeld) && Has(RightHeld)) {
+        Set(Idle);
+        if (skeleton)
+            skeleton->SetAnimation("idle1", true);
+        SendSound(onStudioSysStop, Footsteps);
+    }
+}
+
+void PlayerController::OnRelease(EventData data)
+{
+    const auto* action = static_cast<const InputAction*>(data);
+    if (input_ignored || !action)
+        return;
+    SkeletonDrawable* skeleton = Skeleton();
+
+    switch (*action) {
+    case Jump:
+        Clear(JumpHeld);
+        Set(Airborne);
+        break;
+    case WalkLeft:
+    case WalkRight: {
+        const bool left = *action == WalkLeft;
+        Clear(left ? LeftHeld : RightHeld);
+        last_speed = 0.0f;
+        SendSound(onStudioSysStop, Footsteps);
+        if (Has(left ? RightHeld : LeftHeld)) {
+            // The other direction is still held: turn and walk that way.
+            InputAction other = left ? WalkRight : WalkLeft;
+            Clear(left ? RightHeld : LeftHeld);
+            OnPress(&other);
+        } else if (skeleton) {
+            skeleton->SetAnimation("endwalk", false);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (!Has(LeftHeld) && !Has(RightHeld) && !Has(JumpHeld)) {
+        Set(Idle);
+        if (skeleton)
+            skeleton->AddAnimation("idle1", 0.0f);
+    }
+}
+
+void PlayerController::OnIgnoreInput(EventData)
+{
+    input_ignored = true;
+    flags = 0;
+    // The walk inputs are forgotten, and so is the speed of the last push:
+    // their releases go unheard, and a hero frozen at full speed could not
+    // walk again after a respawn until a key was pressed and let go twice.
+    last_speed = 0.0f;
+}
+
+void PlayerController::OnResumeInput(EventData)
+{
+    input_ignored = false;
+    SetTimeScale(Skeleton(), 1.0f);
+}
+
+void PlayerController::OnLanding(EventData data)
+{
+    const auto* contact = static_cast<const Contact*>(data);
+    if (input_ignored || !Involves(contact, _owner))
+        return;
+    if (!EntityWithCategory(*contact, ColliderCategory::Stationary) &&
+        !EntityWithCategory(*contact, ColliderCategory::ObjectBody))
+        return;
+
+    if (Has(Airborne)) {
+        jump_vy = 0.0f;
+        // Back on the ground the hero is no longer between jump and fall;
+        // otherwise a jump made standing still kept the midair pose for good.
+        midair_pending = false;
+        SendSound(onStudioSysPlay, Landing);
+        if (SkeletonDrawable* skeleton = Skeleton()) {
+            skeleton->SetAnimation("land", false);
+            if (Has(JumpHeld)) {
+                skeleton->SetAnimation("jump", false);
+                SendSound(onStudioSysPlay, JumpSound);
+            }
+            if (Has(LeftHeld) || Has(RightHeld)) {
+                skeleton->AddAnimation("midwalk", 0.0f);
+                SendSound(onStudioSysPlay, Footsteps);
+            }
+        }
+    }
+    Clear(Airborne);
+}
+
+void PlayerController::OnAnimationComplete(EventData data)
+{
+    const auto* name = static_cast<const std::string*>(data);
+    SkeletonDrawable* skeleton = Skeleton();
+    if (input_ignored || !name || !skeleton)
+        return;
+    // Every skeleton reports its completions by name alone: the mushrooms'
+    // idles would otherwise restart the hero's idle every few seconds.
+    if (!skeleton->Assets().data || !skeleton->Assets().data->FindAnimation(*name))
+        return;
+
+    if (*name == "idle1") {
+        if (idle_count++ == 4) {
+            skeleton->SetAnimation("idle_confused", false);
+            SendSound(onStudioSysPlay, IdleBlink);
+            return;
+        }
+    } else if (*name == "idle_confused") {
+        idle_count = 0;
+        skeleton->SetAnimation("idle1", true);
+        return;
+    } else if (*name == "jump") {
+        midair_pending = true;
+        return;
+    } else if (*name == "startwalk") {
+        skeleton->SetAnimation("midwalk", true);
+        return;
+    }
+    if (Has(Idle))
+        skeleton->SetAnimation("idle1", false);
+}
+
+void PlayerController::OnCollected(EventData)
+{
+    if (collected < collected_max)
+        ++collected;
+    if (!_owner)
+        return;
+    ParticleSystem& particles = ParticleSystem::Get();
+    if (collected > RaveSparklesAbove)
+        particles.StartRaveSparkles(_owner);
+    if (collected > CompletionEffectsAbove) {
+        particles.StartDisco(_owner);
+        particles.StartFireworks(CameraView.x, CameraView.y);
+    }
+}
+
+void PlayerController::SetActive(bool running)
+{
+    SetTimeScale(Skeleton(), running ? 1.0f : 0.0f);
+}
+
+} // namespace Tovel

@@ -1,0 +1,87 @@
+#pragma once
+#include "behaviors/BehaviorSystem.h"
+
+#include <cstdint>
+
+namespace Tovel {
+
+class RigidBody;
+class SkeletonDrawable;
+
+// Moves the hero: walk and jump inputs become forces on its body, the facing
+// follows the walking direction, and the skeleton's animations and the
+// footstep, jump and landing sounds follow the movement state in `flags`.
+// It also counts the pick-ups and completes the level at `collected_max`.
+// The hero reader creates it as "Player Controller" (registered); moving
+// platforms find it by that name to write `speed_bonus`.
+class PlayerController : public BehaviorSystem::Behavior {
+public:
+    // Bits of `flags`.
+    enum Flag : uint8_t {
+        Idle = 0x01,
+        JumpHeld = 0x02,
+        Airborne = 0x04,
+        LeftHeld = 0x08,
+        RightHeld = 0x10,
+    };
+
+    // Per-turn tuning; the level is built around these numbers.
+    static constexpr float FallingSpeed = -0.035f;     // below it the hero counts as falling
+    static constexpr float RejumpSpeed = 0.0035f;      // a new jump needs a vertical speed below it
+    static constexpr float GroundBrake = 0.5f;         // also the factor of the air jump push
+    static constexpr float IgnoredBrake = 0.2f;
+    static constexpr float IgnoredStopSpeed = 0.1f;
+    static constexpr uint32_t AirPushLimit = 2;        // ground pushes under which the air push is given
+    static constexpr uint32_t RaveSparklesAbove = 60;
+    static constexpr uint32_t CompletionEffectsAbove = 99;
+
+    explicit PlayerController(std::string name);
+
+    // A registered controller named PlayerController<n>, with default settings.
+    Component* Clone() const override;
+    void Update(EventData data) override;
+    // Freezes the hero's animation while the game is paused.
+    void SetActive(bool running) override;
+
+    void OnPress(EventData action);
+    void OnRelease(EventData action);
+    void OnIgnoreInput(EventData data);
+    void OnResumeInput(EventData data);
+    void OnLanding(EventData contact);
+    // The data is the std::string* with the finished animation's name.
+    void OnAnimationComplete(EventData name);
+    void OnCollected(EventData data);
+
+    bool Has(Flag flag) const { return (flags & flag) != 0; }
+
+    uint8_t flags = Idle;
+    RigidBody* body = nullptr;
+    float jump_vy = 0.0f;
+    float jump_height = 0.5f;
+    float jump_accel = 1.5f;
+    float last_speed = 0.0f;
+    float walk_speed = 0.275f;
+    float speed_bonus = 0.0f;
+    float walk_force = 1.25f;
+    bool input_ignored = false;
+    bool midair_pending = false;
+    uint32_t collected = 0;
+    uint32_t collected_max = 100;
+    uint32_t jump_pushes = 0;
+
+    // Finished idle animations, shared by every controller: each fifth one
+    // plays the confused idle with a blink.
+    static uint32_t idle_count;
+
+private:
+    SkeletonDrawable* Skeleton() const;
+    // One turn while frozen (braking only) or while steering (jump and walk pushes).
+    void BrakeWhileIgnored();
+    void Move();
+    // A push while `held` is set, otherwise ground braking against `direction` (-1 left, 1 right).
+    void Walk(Flag held, float direction);
+    void Set(Flag flag) { flags |= flag; }
+    void Clear(Flag flag) { flags &= static_cast<uint8_t>(~flag); }
+};
+
+} // namespace Tovel

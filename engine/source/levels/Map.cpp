@@ -1,0 +1,326 @@
+#include "levels/Map.h"
+
+#include "core/Director.h"
+#include "entities/Entity.h"
+#include "entities/Transform.h"
+#include "factory/EntityFactory.h"
+#include "graphics/GraphicsSystem.h"
+#include "levels/ContainedPath.h"
+#include "levels/JsonFields.h"
+#include "levels/TileData.h"
+#include "physics/BoxCol.h"
+#include "physics/CollisionManager.h"
+#include "physics/PhysicsManager.h"
+
+#include <cmath>
+
+namespace Tovel::tld {
+
+namespace {
+
+// Corner coordinates for tile k of a grid of `columns` x `rows` cells laid
+// over a texture of width x height pixels with the given margin and spacing.
+// Without margin and spacing each cell is exactly 1 / columns of the width.
+TileRecord MakeRecord(const Texture* texture, int k, int columns, int rows, int margin, int spacing)
+{
+    const float width = texture->width;
+    const float height = texture->height;
+    // A texture without a size (a failed load) shows the default image; the
+    // half-texel inset would divide by zero.
+    const float du = width > 0.0f ? 0.5f / width : 0.0f;
+    const float dv = height > 0.0f ? 0.5f / height : 0.0f;
+    const float column = static_cast<float>(k % columns);
+    const float row = static_cast<float>(k / columns);
+    // One cell's pitch as a fraction of the texture, and the margin and spacing likewise.
+    const float m = width > 0.0f ? margin / width : 0.0f;
+    const float mv = height > 0.0f ? margin / height : 0.0f;
+    const float gap = width > 0.0f ? spacing / width : 0.0f;
+    const float gapV = height > 0.0f ? spacing / height : 0.0f;
+    const float pitch = (1.0f - 2.0f * m + gap) / static_cast<float>(columns);
+    const float pitchV = (1.0f - 2.0f * mv + gapV) / static_cast<float>(rows);
+    const float u0 = m + column * pitch + du;
+    const float u1 = m + column * pitch + pitch - gap - du;
+    const float vTop = 1.0f - (mv + row * pitchV + dv);
+    const float vBottom = 1.0f - (mv + row * pitchV + pitchV - gapV - dv);
+    return TileRecord{texture, {u0, vTop, u0, vBottom, u1, vBottom, u1, vTop}};
+}
+
+// The quad's corners (top-left, bottom-left, bottom-right, top-right) as image
+// cells, x right and y down.
+constexpr int CornerX[4] = {0, 0, 1, 1};
+constexpr int CornerY[4] = {0, 1, 1, 0};
+
+int CornerAt(int x, int y)
+{
+    for (int corner = 0; corner < 4; ++corner)
+        if (CornerX[corner] == x && CornerY[corner] == y)
+            return corner;
+    return 0;
+}
+
+// Tiled swaps the axes first, then mirrors horizontally, then vertically;
+// each corner of the drawn quad shows the image corner that lands there.
+std::array<float, 8> Oriented(const std::array<float, 8>& coords, const TileGid& gid)
+{
+    std::array<float, 8> oriented{};
+    for (int corner = 0; corner < 4; ++corner) {
+        int x = CornerX[corner];
+        int y = CornerY[corner];
+        if (gid.flipVertical)
+            y = 1 - y;
+        if (gid.flipHorizontal)
+            x = 1 - x;
+        if (gid.flipDiagonal)
+            std::swap(x, y);
+        const int source = CornerAt(x, y);
+        oriented[2 * corner] = coords[2 * source];
+        oriented[2 * corner + 1] = coords[2 * source + 1];
+    }
+    return oriented;
+}
+
+// A collision rectangle in tile pixels (y down) turned with its tile.
+MapObject OrientedRectangle(MapObject rect, const TileGid& gid, float tileWidth, float tileHeight)
+{
+    if (gid.flipDiagonal) {
+        std::swap(rect.x, rect.y);
+        std::swap(rect.width, rect.height);
+        std::swap(tileWidth, tileHeight);
+    }
+    if (gid.flipHorizontal)
+        rect.x = tileWidth - rect.x - rect.width;
+    if (gid.flipVertical)
+        rect.y = tileHeight - rect.y - rect.height;
+    return rect;
+}
+
+// Offset of a cell's centre from the layer's middle, in cells: even counts
+// put the middle on a cell border.
+float CentreOffset(int count)
+{
+    return count % 2 == 1 ? 0.0f : 0.5f;
+}
+
+} // namespace
+
+Map::Map(const std::string& path, float depth)
+    : IDrawable(depth), path(path), folder(FolderOf(path)), root(ContainmentRoot(path))
+{
+    JsonFields report(path);
+    file = ReadMapFile(path);
+    BuildTileSets(report);
+    BuildLayers(file.layers, report);
+    // Batches need the GL context; without a window (tools, some tests) the
+    // map still has its tiles and colliders.
+    if (GraphicsSystem::Get().Window())
+        batches = BuildTileBatches(tiles);
+    GraphicsSystem::Get().AddDrawable(this);
+}
+
+Map::~Map()
+{
+    GraphicsSystem::Get().DropDrawable(this);
+    if (!batches.empty())
+        DeleteTileBatches(batches);
+}
+
+void Map::Draw()
+{
+    DrawTileBatches(batches, depth);
+}
+
+void Map::BuildTileSets(JsonFields& report)
+{
+    for (const TileSetFile& entry : file.tilesets) {
+        TileSet& set = tilesets.emplace_back();
+        set.file = entry;
+        std::optional<std::string> image;
+        if (!entry.source.empty()) {
+            const std::optional<std::string> source = JoinInside(folder, entry.source, root);
+            if (!source) {
+                report.Note("tile set \"" + entry.source + "\" lies outside the asset folders; not read");
+                set.file = TileSetFile{};
+                set.file.firstgid = entry.firstgid;
+                set.file.source = entry.source;
+                continue;
+            }
+            set.file = ReadTileSetFile(*source);
+            set.file.firstgid = entry.firstgid;
+            set.file.source = entry.source;
+            image = JoinInside(FolderOf(*source), set.file.image, root);
+        } else {
+            image = JoinInside(folder, set.file.image, root);
+        }
+        if (!image) {
+            if (!set.file.image.empty())
+                report.Note("tile set image \"" + set.file.image + "\" lies outside the asset folders; not loaded");
+            continue;
+        }
+        if (set.file.columns <= 0) {
+            if (set.file.tilecount > 0)
+                report.Note("a tile set with " + std::to_string(set.file.tilecount) + " tiles has no columns");
+            continue;
+        }
+        set.imagePath = *image;
+        set.texture = GraphicsSystem::Get().GetTexture(set.imagePath);
+        const int count = std::max(set.file.tilecount, 0);
+        const int rows = (count + set.file.columns - 1) / set.file.columns;
+        set.records.reserve(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            set.records.push_back(MakeRecord(set.texture, k, set.file.columns, rows, set.file.margin,
+                                             set.file.spacing));
+    }
+}
+
+void Map::BuildLayers(const std::vector<Layer>& layers, JsonFields& report)
+{
+    for (const Layer& layer : layers) {
+        if (layer.type == "tilelayer")
+            BuildTileLayer(layer, report);
+        else if (layer.type == "objectgroup")
+            BuildObjectLayer(layer, report);
+        else if (layer.type == "group")
+            BuildLayers(layer.layers, report);
+    }
+}
+
+const TileSet* Map::TileSetOf(uint32_t gid) const
+{
+    const TileSet* found = nullptr;
+    for (const TileSet& set : tilesets)
+        if (set.file.firstgid > 0 && static_cast<uint32_t>(set.file.firstgid) <= gid &&
+            (!found || set.file.firstgid > found->file.firstgid))
+            found = &set;
+    return found;
+}
+
+void Map::BuildTileLayer(const Layer& layer, JsonFields& report)
+{
+    const int w = layer.width;
+    const int h = layer.height;
+    const std::string named = "layer \"" + layer.name + "\"";
+    if (layer.data.empty()) // nothing to draw, or data already reported as undecodable
+        return;
+    if (w <= 0 || h <= 0) {
+        report.Note(named + " has tiles but no width or height; skipped");
+        return;
+    }
+    const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (layer.data.size() != cells)
+        report.Note(named + " has " + std::to_string(layer.data.size()) + " cells in \"data\" for " +
+                    std::to_string(w) + " x " + std::to_string(h) + "; only the cells inside the layer are used");
+    const size_t used = std::min(cells, layer.data.size());
+    const float s = Scale;
+    const float tw = static_cast<float>(file.tilewidth);
+    const float th = static_cast<float>(file.tileheight);
+    size_t unknown = 0;
+    for (size_t i = 0; i < used; ++i) {
+        const TileGid gid = DecodeGid(layer.data[i]);
+        if (gid.id == 0)
+            continue;
+        const TileSet* set = TileSetOf(gid.id);
+        const uint32_t local = set ? gid.id - static_cast<uint32_t>(set->file.firstgid) : 0;
+        if (!set || local >= set->records.size()) {
+            ++unknown;
+            continue;
+        }
+        const int column = static_cast<int>(i % static_cast<size_t>(w));
+        const int row = static_cast<int>(i / static_cast<size_t>(w));
+        TileInstance tile;
+        tile.texture = set->records[local].texture;
+        tile.texCoords = Oriented(set->records[local].texCoords, gid);
+        tile.x = (column + CentreOffset(w) + layer.offsetX - w / 2) * s * tw;
+        tile.y = (layer.offsetY - (row + CentreOffset(h)) + h / 2) * s * th;
+        tile.width = s * tw * TileOverlap;
+        tile.height = s * th * TileOverlap;
+        tiles.push_back(tile);
+        AddTileColliders(*set, local, gid, tile, i);
+    }
+    if (unknown > 0)
+        report.Note(named + ": " + std::to_string(unknown) + " tile ids have no tile in their tile set; skipped");
+}
+
+void Map::AddTileColliders(const TileSet& set, uint32_t localId, const TileGid& gid, const TileInstance& tile,
+                           size_t index)
+{
+    // The last entry for the id holds, as a later entry overrides an earlier one.
+    const TileShapes* shapes = nullptr;
+    for (const TileShapes& entry : set.file.tiles)
+        if (entry.id >= 0 && static_cast<uint32_t>(entry.id) == localId)
+            shapes = &entry;
+    if (!shapes)
+        return;
+    const float s = Scale;
+    for (const MapObject& object : shapes->objects) {
+        if (!object.rectangle)
+            continue;
+        const MapObject rect = OrientedRectangle(object, gid, static_cast<float>(file.tilewidth),
+                                                 static_cast<float>(file.tileheight));
+        // Tile colliders are recognised by this name prefix (landings on
+        // tiles differ from landings on objects); the index may repeat.
+        Entity* entity = EntityFactory::Get().CreateLive(ColliderPrefix + std::to_string(index));
+        colliderEntities.push_back(entity);
+        const Vector2D at{tile.x - tile.width / 2.0f + rect.x * s + rect.width * s / 2.0f,
+                          tile.y + tile.height / 2.0f - rect.y * s - rect.height * s / 2.0f};
+        entity->AddComponent(PhysicsManager::Get().CreateTransform(at, "defaultTransformName", 0.0f));
+        entity->AddComponent(CollisionManager::Get().CreateBox(rect.width * s, rect.height * s,
+                                                               ColliderCategory::Stationary, {0.0f, 0.0f},
+                                                               "Default Box Collider", false, false));
+    }
+}
+
+void Map::BuildObjectLayer(const Layer& layer, JsonFields& report)
+{
+    for (const MapObject& object : layer.objects)
+        if (!object.templatePath.empty())
+            PlaceTemplatedObject(object, report);
+}
+
+void Map::PlaceTemplatedObject(const MapObject& object, JsonFields& report)
+{
+    const std::optional<std::string> templatePath = JoinInside(folder, object.templatePath, root);
+    if (!templatePath) {
+        report.Note("template \"" + object.templatePath + "\" lies outside the asset folders; not read");
+        return;
+    }
+    JsonFields fields(*templatePath);
+    rapidjson::Document document;
+    if (!fields.Parse(document))
+        return;
+    // Tiled leaves sizes the instance does not change to the template's object.
+    MapObject placed = object;
+    if (const rapidjson::Value* shape = fields.Object(document, "object")) {
+        if (!placed.hasWidth)
+            placed.width = fields.Number(*shape, "width", 0.0f);
+        if (!placed.hasHeight)
+            placed.height = fields.Number(*shape, "height", 0.0f);
+    }
+    const std::string fileName = FileNameOf(*templatePath);
+    for (const auto& member : document.GetObject()) {
+        const std::string kind(member.name.GetString(), member.name.GetStringLength());
+        const LevelReader reader = EntityFactory::FindReader(kind);
+        if (!reader)
+            continue; // Tiled's own template keys, or a kind the game lacks
+        if (!member.value.IsObject()) {
+            fields.Note("member \"" + kind + "\" is not an object; skipped");
+            continue;
+        }
+        const auto updatePos = member.value.FindMember("updatePos");
+        const bool keepPosition = updatePos != member.value.MemberEnd() && updatePos->value.IsFalse();
+        Entity* entity = reader(EntityFactory::Get(), fileName);
+        if (!entity)
+            continue;
+        objectEntities.push_back(entity);
+        auto* transform = keepPosition ? nullptr : entity->Get<Transform>(TransformType);
+        if (!transform)
+            continue;
+        const float s = Scale;
+        const float mapWidth = static_cast<float>(file.width * file.tilewidth) * s;
+        const float mapHeight = static_cast<float>(file.height * file.tileheight) * s;
+        // The centre of a Tiled tile object, whose x, y is its bottom-left corner.
+        transform->SetTranslation({placed.x * s - mapWidth / 2.0f + placed.width * s / 2.0f,
+                                   placed.height * s / 2.0f - (placed.y * s - mapHeight / 2.0f)});
+    }
+}
+
+} // namespace Tovel::tld

@@ -1,0 +1,258 @@
+#include "menus/MenuSystem.h"
+
+#include "core/SceneIndex.h"
+#include "core/Trace.h"
+#include "entities/EntityManager.h"
+#include "factory/EntityFactory.h"
+#include "factory/WidgetReaders.h"
+#include "graphics/CameraView.h"
+#include "menus/BehaviorBanner.h"
+#include "scenes/SceneManager.h"
+
+
+namespace Tovel {
+
+namespace {
+constexpr const char* PauseBackgroundFile = "UI/IconPauseBG.json";
+constexpr const char* PauseBackgroundName = "pause_background.png"; // the icon is named after its image
+constexpr float PauseBackgroundScale = 50.0f;
+
+const bool CursorShown = true;
+const bool CursorHidden = false;
+
+bool InLevel()
+{
+    return SceneManager::Get().Current() == SceneIndex::Level;
+}
+
+Vector2D Scaled(Vector2D value, Vector2D by)
+{
+    return {value._x * by._x, value._y * by._y};
+}
+
+void ScaleBy(Transform& transform, Vector2D by)
+{
+    transform.SetScale(Scaled(transform._scale, by));
+}
+
+Vector2D CameraPosition()
+{
+    return {CameraView.x, CameraView.y};
+}
+} // namespace
+
+MenuSystem& MenuSystem::Get()
+{
+    static MenuSystem system;
+    return system;
+}
+
+MenuSystem::MenuSystem() : BaseSystem("Menu System")
+{
+    RegisterLifecycle(this, "Tovel::MenuSystem::MenuSystem");
+}
+
+void MenuSystem::FillPages()
+{
+    pages[MainPage].files = {"UI/ButtonPlay.json", "UI/ButtonOptions.json", "UI/ButtonQuit.json"};
+    pages[OptionsPage].files = {
+        "UI/ButtonFullscreen.json", "UI/ButtonControls.json",  "UI/ButtonCredits.json",  "UI/ButtonBack.json",
+        "UI/TextBoxMusic.json",     "UI/ButtonLowMusic.json",  "UI/ButtonMedMusic.json", "UI/ButtonHiMusic.json",
+        "UI/ButtonMuteMusic.json",  "UI/TextBoxSFX.json",      "UI/ButtonLowSFX.json",   "UI/ButtonMedSFX.json",
+        "UI/ButtonHiSFX.json",      "UI/ButtonMuteSFX.json",   "UI/TextBoxNarration.json",
+        "UI/ButtonLowNarration.json", "UI/ButtonMedNarration.json", "UI/ButtonHiNarration.json",
+        "UI/ButtonMuteNarration.json"};
+    pages[PausePage].files = {"UI/ButtonResume.json", "UI/ButtonOptions.json", "UI/ButtonMainMenu.json",
+                              "UI/ButtonQuit.json"};
+    pages[ConfirmPage].files = {"UI/ButtonYes.json", "UI/ButtonNo.json", "UI/TextBoxAreYouSure.json"};
+    pages[ControlsPage].files = {"UI/ButtonBackControls.json", "UI/TextBoxControls.json"};
+    pages[MenuCreditsPage].files = {"UI/ButtonMMCredits.json"};
+    pages[CreditsPage].files = {"UI/ButtonBackCredits.json", "UI/IconCreditsBG.json", "UI/IconCreditsText.json"};
+}
+
+void MenuSystem::Init(EventData data)
+{
+    Director& director = Director::Get();
+    director.Queue(onMenuSysInitialize, data);
+    FillPages();
+    const char* registrant = "Tovel::MenuSystem::Init";
+    director.AddListener(onMenuChange, this, &MenuSystem::OnMenuChange, registrant);
+    director.AddListener(onTrySceneChange, this, &MenuSystem::OnTrySceneChange, registrant);
+    director.AddListener(onConfirmative, this, &MenuSystem::OnConfirmative, registrant);
+}
+
+void MenuSystem::Update(EventData) {}
+
+void MenuSystem::Shutdown(EventData data)
+{
+    Director& director = Director::Get();
+    director.Queue(onMenuSysTerminate, data);
+    if (currentPage != NoPage)
+        HidePage(currentPage);
+    director.RemoveListener(onMenuChange, this, &MenuSystem::OnMenuChange);
+    director.RemoveListener(onTrySceneChange, this, &MenuSystem::OnTrySceneChange);
+    director.RemoveListener(onConfirmative, this, &MenuSystem::OnConfirmative);
+    RemoveStartListeners(this);
+}
+
+void MenuSystem::OnMenuChange(EventData data)
+{
+    if (data)
+        ChangePage(*static_cast<const int*>(data));
+}
+
+void MenuSystem::OnTrySceneChange(EventData data)
+{
+    if (!data)
+        return;
+    pendingScene = *static_cast<const int*>(data);
+    ChangePage(ConfirmPage);
+}
+
+void MenuSystem::OnConfirmative(EventData)
+{
+    if (pendingScene == -1)
+        return;
+    Director::Get().Send(onSceneChange, &pendingScene);
+    pendingScene = -1;
+    ChangePage(NoPage);
+}
+
+void MenuSystem::ChangePage(int requested)
+{
+    if (requested == currentPage)
+        return;
+    if (requested < 0 || requested > PreviousPage)
+        return;
+    targetPage = requested;
+    if (requested == PreviousPage) {
+        if (history.empty())
+            return;
+        targetPage = history.back();
+        history.pop_back();
+    }
+    if (currentPage != NoPage)
+        HidePage(currentPage);
+    if (targetPage != NoPage)
+        ShowPage(targetPage);
+    if (requested == PreviousPage) {
+        // Still the page being left: going back from the credits page stops
+        // the credits music and brings the scene's back.
+        EntityFactory::Get().OnCreditsReset(nullptr);
+    } else {
+        history.push_back(currentPage);
+        if (requested == NoPage)
+            history.clear();
+    }
+    currentPage = targetPage;
+    Trace::Print(Trace::MODERATE, "Menu System: page %d shown", currentPage);
+}
+
+Entity* MenuSystem::ReadWidget(const std::string& file) const
+{
+    EntityFactory::Get();
+    const WidgetReader read = EntityFactory::WidgetReaderFor(file);
+    return read ? read(file) : nullptr;
+}
+
+void MenuSystem::PlaceWidget(Entity& widget, bool inLevel) const
+{
+    auto* transform = widget.Get<Transform>(TransformType);
+    if (!transform)
+        return;
+    Vector2D offset = transform->_translation;
+    if (inLevel) {
+        offset = Scaled(offset, UiScale);
+        if (auto* banner = widget.Get<BehaviorBanner>(BehaviorType, "BehaviorBanner")) {
+            if (Entity* sparkle = banner->Sparkle())
+                if (auto* sparkleTransform = sparkle->Get<Transform>(TransformType))
+                    ScaleBy(*sparkleTransform, UiScale);
+            banner->_margin = Scaled(banner->_margin, UiScale);
+            banner->_basePosition = offset;
+        }
+        ScaleBy(*transform, UiScale);
+    }
+    transform->SetTranslation(CameraPosition() + offset);
+}
+
+void MenuSystem::ShowPage(int page)
+{
+    EntityFactory& factory = EntityFactory::Get();
+    factory.ClearVolumeButtons();
+    const bool inLevel = InLevel();
+    Page& shown = pages[page];
+
+    Entity* cursor = factory.CreateMouse();
+    if (cursor && inLevel)
+        if (auto* transform = cursor->Get<Transform>(TransformType))
+            ScaleBy(*transform, UiScale);
+    shown.entities.push_back(cursor);
+    Director::Get().Send(onCursorSet, ConstData(&CursorShown));
+
+    for (const std::string& file : shown.files) {
+        Entity* widget = ReadWidget(file);
+        if (widget)
+            PlaceWidget(*widget, inLevel);
+        shown.entities.push_back(widget);
+    }
+}
+
+void MenuSystem::HidePage(int page)
+{
+    Page& hidden = pages[page];
+    EntityManager& entities = EntityManager::Get();
+    for (Entity* entity : hidden.entities) {
+        // Only a widget still filed under its name is ours to destroy: a
+        // scene unload may have taken it and its pointer is then stale.
+        if (!entity)
+            continue;
+        const Entity* filed = nullptr;
+        for (const auto& [name, live] : entities.Live())
+            if (live.get() == entity) {
+                filed = live.get();
+                break;
+            }
+        if (filed && filed->IsUsable())
+            entities.DestroyEntity(filed->_name);
+    }
+    hidden.entities.clear();
+    Director::Get().Send(onCursorSet, ConstData(&CursorHidden));
+}
+
+void MenuSystem::ShowPauseBackground() const
+{
+    EntityFactory::Get();
+    Entity* background = ReadIcon(PauseBackgroundFile);
+    if (!background)
+        return;
+    if (auto* transform = background->Get<Transform>(TransformType)) {
+        transform->SetTranslation(CameraPosition());
+        ScaleBy(*transform, UiScale * PauseBackgroundScale);
+    }
+}
+
+bool MenuSystem::TogglePause(EventData data)
+{
+    if (InLevel()) {
+        if (!paused_) {
+            Trace::Print(Trace::MODERATE, "Menu System: paused");
+            ChangePage(PausePage);
+            ShowPauseBackground();
+        } else {
+            // Back through every page opened from the pause page; the history
+            // always ends at NoPage, but an empty one must not spin.
+            while (currentPage != NoPage && currentPage != MenuCreditsPage) {
+                if (history.empty()) {
+                    ChangePage(NoPage);
+                    break;
+                }
+                ChangePage(PreviousPage);
+            }
+            EntityManager::Get().DestroyEntity(PauseBackgroundName);
+            Trace::Print(Trace::MODERATE, "Menu System: resumed");
+        }
+    }
+    return BaseSystem::TogglePause(data);
+}
+
+} // namespace Tovel

@@ -1,0 +1,31 @@
+#pragma once
+#include "scenes/Scene.h"
+
+#include <memory>
+
+namespace Tovel {
+
+namespace tld {
+class Map;
+}
+
+// The level: the two Tiled maps, the camera and the collectable counter.
+class DE2Scene : public Scene {
+public:
+    DE2Scene();
+    ~DE2Scene() override;
+
+    void Init() override;
+    void Unload() override;
+
+    const tld::Map* Foreground() const { return foreground.get(); }
+    const tld::Map* Background() const { return background.get(); }
+
+private:
+    void BuildCamera();
+
+    std::unique_ptr<tld::Map> foreground;
+    std::unique_ptr<tld::Map> background;
+};
+
+} // namespace Tovel

@@ -1,0 +1,95 @@
+#include "scenes/IntroScene.h"
+
+#include "core/AssetPaths.h"
+#include "core/SceneIndex.h"
+#include "entities/EntityManager.h"
+#include "graphics/GraphicsSystem.h"
+#include "graphics/Sprite.h"
+#include "physics/PhysicsManager.h"
+#include "scenes/SceneCommon.h"
+
+namespace Tovel {
+
+namespace {
+constexpr const char* LogoName = "QuarnLogo";
+const bool Unpaused = false;
+
+// The sound of each logo stage; the last logo has none of its own.
+const char* StageSound(int stage)
+{
+    switch (stage) {
+    case 0: return "Menu_QNLogo";
+    case 1: return "Menu_TeamLogo";
+    default: return nullptr;
+    }
+}
+} // namespace
+
+IntroScene::IntroScene() : Scene(SceneIndex::Intro) {}
+
+void IntroScene::Init()
+{
+    if (loaded)
+        return;
+    Director::Get().AddListener(onButtonPressed, this, &IntroScene::Finish, "Tovel::IntroScene::Init");
+    logo = EntityManager::Get().CreateEntity(LogoName, false);
+    Transform* transform = PhysicsManager::Get().CreateTransform({0.0f, 0.0f}, "QuarnLogoXform", 0.0f);
+    transform->SetScale({baseScale * 4.14f, baseScale});
+    logo->AddComponent(transform);
+    logo->AddComponent(
+        GraphicsSystem::Get().CreateSprite(ResolveAssetPath("Logos/Quarn_WHITE_1024px.png"), 0.0f, false));
+    SceneCommon::PlaySound("Menu_QNLogo");
+    loaded = true;
+}
+
+void IntroScene::ShowLogo(const char* image, float scaleX, float scaleY)
+{
+    if (!logo)
+        return;
+    if (auto* sprite = logo->Get<Sprite>(DrawableType))
+        sprite->SetImage(ResolveAssetPath(image));
+    if (auto* transform = logo->Get<Transform>(TransformType))
+        transform->SetScale({scaleX, scaleY});
+}
+
+void IntroScene::Update(float dt)
+{
+    elapsed += dt;
+    // One stage per update at most, so a long first frame still shows each logo.
+    if (elapsed > stageLength && stage == 0) {
+        ShowLogo("Logos/Logopresentation.png", 2.0f, 2.0f);
+        stage = 1;
+        SceneCommon::StopSound("Menu_QNLogo");
+        SceneCommon::PlaySound("Menu_TeamLogo");
+    } else if (elapsed > 2.0f * stageLength && stage == 1) {
+        ShowLogo("Logos/FMOD Logo White - Black Background.png", 1.8958334f, 0.5f);
+        stage = 2;
+        SceneCommon::StopSound("Menu_TeamLogo");
+    } else if (elapsed > 3.0f * stageLength) {
+        Finish();
+    }
+}
+
+void IntroScene::Finish(EventData)
+{
+    Director& director = Director::Get();
+    if (const char* sound = StageSound(stage))
+        director.Send(onStudioSysStop, ConstData(sound));
+    director.Send(onSceneChange, &sceneAfter);
+    director.Send(onInputSetPause, ConstData(&Unpaused));
+}
+
+void IntroScene::Unload()
+{
+    if (nextScene == SceneIndex::Intro)
+        return;
+    if (logo && logo->IsUsable())
+        EntityManager::Get().DestroyEntity(LogoName);
+    logo = nullptr;
+    Director& director = Director::Get();
+    director.RemoveListener(onButtonPressed, this, &IntroScene::Finish);
+    director.Send(onSceneUnload);
+    loaded = false;
+}
+
+} // namespace Tovel

@@ -1,0 +1,385 @@
+#!/usr/bin/python3
+"""Writes the small maps, tile sets, templates, archetype files and tile images
+the level loader and reader tests use (tests/data/levels/). Re-runnable; the
+output is the same each time.
+
+The Tiled-written fixture (editor_tiled.json) is made by the editor itself
+from editor.tmx, the same map as editor.json in the editor's own format, which
+asks for base64 + zlib layer data:
+    QT_QPA_PLATFORM=offscreen tiled --export-map json \
+        tests/data/levels/editor.tmx tests/data/levels/editor_tiled.json
+"""
+
+import base64
+import gzip
+import json
+import os
+import struct
+import zlib
+
+from PIL import Image, ImageDraw
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "levels")
+TILE = 100
+
+FLIP_H = 0x80000000
+FLIP_V = 0x40000000
+FLIP_D = 0x20000000
+
+
+def write_json(relative, document):
+    path = os.path.join(OUT, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as out:
+        json.dump(document, out, indent=1)
+        out.write("\n")
+
+
+def write_image(relative, image):
+    path = os.path.join(OUT, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    image.save(path, optimize=True)
+
+
+# Tile images ---------------------------------------------------------------
+
+SOLIDS = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (0, 255, 255), (255, 0, 255), (128, 128, 128)]
+QUADRANTS = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]  # top-left, top-right, bottom-left, bottom-right
+
+
+def tiles_image():
+    """4 x 2 tiles of 100 px: tile 0 has four coloured quadrants, the rest are solid."""
+    image = Image.new("RGBA", (4 * TILE, 2 * TILE), (0, 0, 0, 255))
+    draw = ImageDraw.Draw(image)
+    half = TILE // 2
+    for q, colour in enumerate(QUADRANTS):
+        x, y = (q % 2) * half, (q // 2) * half
+        draw.rectangle([x, y, x + half - 1, y + half - 1], fill=colour + (255,))
+    for k, colour in enumerate(SOLIDS, start=1):
+        x, y = (k % 4) * TILE, (k // 4) * TILE
+        draw.rectangle([x, y, x + TILE - 1, y + TILE - 1], fill=colour + (255,))
+    return image
+
+
+def spaced_image():
+    """2 x 1 tiles of 100 px with a 3 px margin and 4 px spacing, the gaps black."""
+    margin, spacing = 3, 4
+    image = Image.new("RGBA", (2 * margin + 2 * TILE + spacing, 2 * margin + TILE), (0, 0, 0, 255))
+    draw = ImageDraw.Draw(image)
+    for k, colour in enumerate([(255, 0, 0), (0, 255, 0)]):
+        x = margin + k * (TILE + spacing)
+        draw.rectangle([x, margin, x + TILE - 1, margin + TILE - 1], fill=colour + (255,))
+    return image
+
+
+def grid_image():
+    """10 x 10 tiles of 10 px, grey levels by index."""
+    image = Image.new("RGBA", (100, 100))
+    draw = ImageDraw.Draw(image)
+    for k in range(100):
+        x, y = (k % 10) * 10, (k // 10) * 10
+        draw.rectangle([x, y, x + 9, y + 9], fill=(k * 2, k * 2, k * 2, 255))
+    return image
+
+
+def props_image():
+    image = Image.new("RGBA", (2 * TILE, TILE), (40, 40, 40, 255))
+    ImageDraw.Draw(image).rectangle([TILE, 0, 2 * TILE - 1, TILE - 1], fill=(200, 120, 40, 255))
+    return image
+
+
+# Map pieces ----------------------------------------------------------------
+
+def rect(x, y, w, h, object_id=1):
+    return {"height": h, "id": object_id, "name": "", "rotation": 0, "type": "", "visible": True,
+            "width": w, "x": x, "y": y}
+
+
+def polygon(object_id=9):
+    shape = rect(0, 0, 0, 0, object_id)
+    shape["polygon"] = [{"x": 0, "y": 0}, {"x": 100, "y": 0}, {"x": 0, "y": 100}]
+    return shape
+
+
+def tile_shapes(tile_id, *objects):
+    return {"id": tile_id, "objectgroup": {"draworder": "index", "id": 2, "name": "", "objects": list(objects),
+                                           "opacity": 1, "type": "objectgroup", "visible": True, "x": 0, "y": 0}}
+
+
+def tileset(name, image, image_size, columns, count, tile=TILE, margin=0, spacing=0, tiles=None, firstgid=None):
+    set_ = {}
+    if firstgid is not None:
+        set_["firstgid"] = firstgid
+    set_.update({"columns": columns, "image": image, "imageheight": image_size[1], "imagewidth": image_size[0],
+                 "margin": margin, "name": name, "spacing": spacing, "tilecount": count, "tileheight": tile,
+                 "tilewidth": tile})
+    if tiles:
+        set_["tiles"] = tiles
+    return set_
+
+
+def external_tileset(set_):
+    document = dict(set_)
+    document.update({"tiledversion": "1.8.2", "type": "tileset", "version": "1.8"})
+    return document
+
+
+def tile_layer(layer_id, name, width, height, data, **extra):
+    layer = {"data": data, "height": height, "id": layer_id, "name": name, "opacity": 1, "type": "tilelayer",
+             "visible": True, "width": width, "x": 0, "y": 0}
+    layer.update(extra)
+    return layer
+
+
+def encoded_layer(layer_id, name, width, height, ids, compression):
+    raw = struct.pack("<%dI" % len(ids), *ids)
+    if compression == "zlib":
+        raw = zlib.compress(raw, 9)
+    elif compression == "gzip":
+        raw = gzip.compress(raw, 9, mtime=0)
+    layer = tile_layer(layer_id, name, width, height, base64.b64encode(raw).decode("ascii"))
+    layer["encoding"] = "base64"
+    if compression:
+        layer["compression"] = compression
+    return layer
+
+
+def object_layer(layer_id, name, objects):
+    return {"draworder": "topdown", "id": layer_id, "name": name, "objects": objects, "opacity": 1,
+            "type": "objectgroup", "visible": True, "x": 0, "y": 0}
+
+
+def placed(object_id, template, x, y, size=True):
+    placement = {"id": object_id, "template": template, "x": x, "y": y}
+    if size:
+        placement.update({"width": TILE, "height": TILE})
+    return placement
+
+
+def map_document(width, height, tilesets, layers):
+    return {"compressionlevel": -1, "height": height, "infinite": False, "layers": layers, "nextlayerid": 20,
+            "nextobjectid": 100, "orientation": "orthogonal", "renderorder": "right-down", "tiledversion": "1.8.2",
+            "tileheight": TILE, "tilesets": tilesets, "tilewidth": TILE, "type": "map", "version": "1.8",
+            "width": width}
+
+
+TILES_SIZE = (4 * TILE, 2 * TILE)
+
+
+def tiles_set(firstgid=1, tiles=None, image="images/tiles.png"):
+    return tileset("tiles", image, TILES_SIZE, 4, 8, tiles=tiles, firstgid=firstgid)
+
+
+# Fixtures ------------------------------------------------------------------
+
+def grid_map():
+    """Layer placement, collision shapes and group layers."""
+    shapes = [
+        tile_shapes(0, rect(0, 50, 100, 50), polygon()),        # one rectangle, one polygon
+        tile_shapes(1, rect(0, 0, 100, 20, 1), rect(0, 80, 100, 20, 2)),  # two rectangles
+        tile_shapes(2, rect(0, 0, 100, 100)),                     # overridden by the next entry
+        tile_shapes(2, rect(0, 0, 50, 100)),
+    ]
+    layers = [
+        tile_layer(1, "four", 4, 2, [1, 2, 3, 4, 5, 6, 7, 8]),
+        {"id": 2, "layers": [tile_layer(3, "three", 3, 3, [0, 0, 0, 0, 1, 0, 0, 0, 0])], "name": "nested",
+         "opacity": 1, "type": "group", "visible": True, "x": 0, "y": 0},
+        tile_layer(4, "four again", 4, 2, [1, 0, 0, 0, 0, 0, 0, 0]),
+        {"id": 5, "image": "images/tiles.png", "name": "picture", "opacity": 1, "type": "imagelayer",
+         "visible": True, "x": 0, "y": 0},
+    ]
+    return map_document(4, 3, [tiles_set(tiles=shapes)], layers)
+
+
+def offsets_map():
+    """The offset keys: "x"/"offsetx" and "y"/"offsety", whichever comes last, in tiles."""
+    layer = {"data": [1, 0, 0, 0], "height": 2, "id": 1, "name": "shifted", "offsetx": 5, "x": 1, "y": 2,
+             "offsety": -1, "opacity": 1, "type": "tilelayer", "visible": True, "width": 2}
+    return map_document(2, 2, [tiles_set()], [layer])
+
+
+def two_sets_map():
+    grid = tileset("grid", "images/grid10.png", (100, 100), 10, 100, tile=10, firstgid=1)
+    return map_document(3, 1, [grid, {"firstgid": 101, "source": "tilesets/props.json"}],
+                        [tile_layer(1, "mixed", 3, 1, [100, 101, 102])])
+
+
+def props_tileset():
+    return external_tileset(tileset("props", "../images/props.png", (2 * TILE, TILE), 2, 2,
+                                    tiles=[tile_shapes(1, rect(0, 0, 100, 100))]))
+
+
+ENCODED_IDS = [1, 2, 0, 4, 5 | FLIP_H, 0, 7 | FLIP_V | FLIP_D, 8]
+
+
+def encodings_map():
+    layers = [tile_layer(1, "array", 4, 2, ENCODED_IDS)]
+    for index, compression in enumerate(["", "zlib", "gzip"], start=2):
+        layers.append(encoded_layer(index, compression or "base64", 4, 2, ENCODED_IDS, compression))
+    return map_document(4, 2, [tiles_set()], layers)
+
+
+def flips_map():
+    """Tile 0 (four quadrants, a collision rectangle over its top-left quarter) in every orientation."""
+    shapes = [tile_shapes(0, rect(0, 0, 50, 25))]
+    ids = [1, 1 | FLIP_H, 1 | FLIP_V, 1 | FLIP_D, 1 | FLIP_H | FLIP_V | FLIP_D]
+    return map_document(5, 1, [tiles_set(tiles=shapes)], [tile_layer(1, "flips", 5, 1, ids)])
+
+
+def spaced_map():
+    spaced = tileset("spaced", "images/spaced.png", (2 * 3 + 2 * TILE + 4, 2 * 3 + TILE), 2, 2, margin=3, spacing=4,
+                     firstgid=1)
+    return map_document(2, 1, [spaced], [tile_layer(1, "spaced", 2, 1, [1, 2])])
+
+
+EDITOR_GROUND = [0, 0, 0, 0, 0, 0,
+                 0, 2, 0, 0, 3 | FLIP_H, 0,
+                 1, 1, 1 | FLIP_H, 2 | FLIP_V, 1 | FLIP_D, 1]
+EDITOR_DECOR = [0, 4, 0, 0, 0, 5 | FLIP_H | FLIP_V] + [0] * 12
+EDITOR_ROCK = (1, "templates/Rock.json", 100, 300)
+
+
+def editor_map():
+    """What a designer would save: an external tile set with collision shapes, compressed data, flips, a template."""
+    layers = [encoded_layer(1, "ground", 6, 3, EDITOR_GROUND, "zlib"),
+              tile_layer(2, "decor", 6, 3, EDITOR_DECOR),
+              object_layer(3, "objects", [placed(*EDITOR_ROCK)])]
+    return map_document(6, 3, [{"firstgid": 1, "source": "tilesets/ground.json"}], layers)
+
+
+def editor_tmx():
+    def data(ids):
+        packed = base64.b64encode(zlib.compress(struct.pack("<%dI" % len(ids), *ids), 9)).decode("ascii")
+        return '<data encoding="base64" compression="zlib">%s</data>' % packed
+    object_id, template_path, x, y = EDITOR_ROCK
+    return "\n".join([
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" width="6" '
+        'height="3" tilewidth="%d" tileheight="%d" infinite="0" nextlayerid="20" nextobjectid="100">' % (TILE, TILE),
+        ' <tileset firstgid="1" source="tilesets/ground.json"/>',
+        ' <layer id="1" name="ground" width="6" height="3">%s</layer>' % data(EDITOR_GROUND),
+        ' <layer id="2" name="decor" width="6" height="3">%s</layer>' % data(EDITOR_DECOR),
+        ' <objectgroup id="3" name="objects">',
+        '  <object id="%d" template="%s" x="%d" y="%d" width="%d" height="%d"/>' % (object_id, template_path, x, y,
+                                                                                  TILE, TILE),
+        ' </objectgroup>',
+        '</map>', ''])
+
+
+def ground_tileset():
+    shapes = [tile_shapes(0, rect(0, 0, 100, 40)), tile_shapes(1, rect(10, 10, 30, 80), polygon()),
+              tile_shapes(2, rect(0, 50, 100, 50))]
+    return external_tileset(tileset("ground", "../images/tiles.png", TILES_SIZE, 4, 8, tiles=shapes))
+
+
+def templates_map():
+    objects = [
+        placed(1, "templates/Rock.json", 100, 300),
+        placed(2, "templates/Rock_Kept.json", 500, 500),
+        placed(3, "templates/Rock_Moved.json", 200, 200),
+        placed(4, "templates/Dragon.json", 0, 100),
+        placed(5, "templates/Broken_Member.json", 300, 100),
+        {"id": 6, "x": 0, "y": 0, "width": 10, "height": 10},
+        placed(7, "templates/Rock.json", 900, 1000, size=False),
+        placed(8, "../outside.json", 0, 0),
+        placed(9, "templates/Missing.json", 0, 0),
+    ]
+    return map_document(10, 10, [], [object_layer(1, "objects", objects)])
+
+
+def malformed_map():
+    layers = [
+        tile_layer(1, "short", 4, 2, [1, 2, 3]),
+        tile_layer(2, "beyond", 2, 1, [50, 1]),
+        tile_layer(3, "no width", 0, 2, [1, 1]),
+        encoded_layer(4, "broken base64", 2, 1, [1, 1], ""),
+        tile_layer(5, "wrong types", "2", 1, [1, 1], offsetx="left"),
+        tile_layer(6, "not ids", 2, 1, [1, "two"]),
+        {"id": 7, "name": "objects", "objects": [5, {"template": 7}], "type": "objectgroup", "x": 0, "y": 0},
+        7,
+    ]
+    layers[3]["data"] = "@@not base64@@"
+    sets = [tiles_set(), 5, {"firstgid": 20, "source": "../outside.json"},
+            tileset("escaping", "../../secret.png", (100, 100), 1, 1, firstgid=30)]
+    document = map_document(4, 2, sets, layers)
+    document["tilewidth"] = "wide"
+    return document
+
+
+def template(kind_object_type, members, size=TILE):
+    document = {"object": {"height": size, "id": 1, "name": kind_object_type, "rotation": 0,
+                           "type": kind_object_type, "visible": True, "width": size},
+                "type": "template"}
+    document.update(members)
+    return document
+
+
+ARCHETYPE_FILES = {
+    # Level objects, which the maps also place as templates.
+    "Rock.json": template("Rock", {"Rock": {"_name": "Rock", "_x": 1, "_y": 2}}),
+    "Rock_Kept.json": template("Rock", {"Rock": {"_name": "Kept", "_x": 7, "_y": 8, "updatePos": False}}),
+    "Rock_Moved.json": template("Rock", {"Rock": {"_name": "Moved", "_x": 7, "_y": 8, "updatePos": True}}),
+    "Dragon.json": template("Dragon", {"Dragon": {"_name": "Smaug"}}),
+    "Broken_Member.json": template("Rock", {"Rock": 5, "Checkpoint": {}}),
+    "Moving_Platform_LR.json": {"Moving_Platform": {"_name": "P", "scl_x": 2, "scl_y": 0.5, "pos_x": 3, "pos_y": 4,
+                                                    "rad_x": 1.5, "rad_y": 0, "vel_x": 0.2, "vel_y": 0,
+                                                    "max_t": 500}},
+    "Goop.json": {"Goop": {"_name": "Goop", "scl_x": 4, "scl_y": 1, "pos_x": -2, "pos_y": -3}},
+    "Mushroom_Up.json": {"Mushroom": {"_name": "M", "_x": 1, "_y": -1, "bounce": 1.2, "bounceAngle": 90}},
+    "Mushroom_Left.json": {"Mushroom": {"_name": "M", "bounceAngle": 120}},
+    "Mushroom_Leaning.json": {"Mushroom": {"_name": "M", "bounceAngle": 45}},
+    "Wall.json": {"Wall": {"_name": "Wall_A", "_x": 1, "_y": 2, "_height": 3}},
+    "Wall_WrongTypes.json": {"Wall": {"_name": 7, "_x": "1", "_y": 2, "_height": True}},
+    "Collectable.json": {"Collectable": {"_name": "Leaf", "_x": 0.5, "_y": 1.5}},
+    "Collectable_Unnamed.json": {"Collectable": {"_x": 2}},
+    "Slime.json": {"Slime": {"mass": 0.4, "scale": {"_x": 0.6}, "position": {"_x": -5, "_y": 2},
+                             "jump_height": 0.7}},
+    "Dryad.json": {"Dryad": {"_name": "Dryad"}},
+    "Checkpoint.json": template("Checkpoint", {"Checkpoint": {}}),
+    "No_Member.json": {"Other": {"_name": "x"}},
+    # Menu widgets.
+    "UI/Music_Med_Button.json": {"Button": {"_name": "Music_Med_Button", "_x": 1, "_y": 2, "_scale_x": 3,
+                                            "_scale_y": 0.5, "_text": "UI/Text/med.png", "_depth": 1,
+                                            "_event": {"_primary": "onButtonAudioSwitch",
+                                                       "_secondary": "onMenuChange"},
+                                            "_data": {"_primary": 2, "_secondary": 1},
+                                            "_clicked_sfx": "Menu_SelectMove", "_is_instant": True}},
+    "UI/Play_Button.json": {"Button": {"_name": "Play", "_event": {"_primary": "onSceneChangee"},
+                                       "_data": {"_primary": 11, "_secondary": 1.5}, "_is_instant": 1}},
+    "UI/Title_TextBox.json": {"TextBox": {"_name": "Title", "_x": -1, "_y": 3, "_scale_x": 2, "_text": "UI/Text/title.png"}},
+    "UI/Leaf_Icon.json": {"Icon": {"_name": "VFX/leaf_gold_collectable.png", "_x": 1, "_y": 1, "_scale_x": 0.5,
+                                   "_depth": 3, "_vel_x": 0.5, "_t_max": 1000}},
+    "UI/Still_Icon.json": {"Icon": {"_name": "VFX/sparkle.png", "_x": -1}},
+    "UI/Escaping_Icon.json": {"Icon": {"_name": "../../../../etc/hostname.png"}},
+    "UI/Volume_Slider.json": {"Slider": {"_name": "Volume", "_vca": "Music"}},
+}
+
+
+def main():
+    write_image("images/tiles.png", tiles_image())
+    write_image("images/spaced.png", spaced_image())
+    write_image("images/grid10.png", grid_image())
+    write_image("images/props.png", props_image())
+    write_json("grid.json", grid_map())
+    write_json("offsets.json", offsets_map())
+    write_json("two_sets.json", two_sets_map())
+    write_json("tilesets/props.json", props_tileset())
+    write_json("encodings.json", encodings_map())
+    write_json("flips.json", flips_map())
+    write_json("spaced.json", spaced_map())
+    write_json("editor.json", editor_map())
+    with open(os.path.join(OUT, "editor.tmx"), "w") as out:
+        out.write(editor_tmx())
+    write_json("tilesets/ground.json", ground_tileset())
+    write_json("templates.json", templates_map())
+    write_json("malformed.json", malformed_map())
+    for name, document in ARCHETYPE_FILES.items():
+        write_json("templates/" + name, document)
+    with open(os.path.join(OUT, "templates", "Broken.json"), "w") as out:
+        out.write('{"Wall": {"_name": "half"\n')
+    with open(os.path.join(OUT, "templates", "Not_Object.json"), "w") as out:
+        out.write('[1, 2, 3]\n')
+
+
+if __name__ == "__main__":
+    main()
