@@ -291,7 +291,7 @@ const ParameterCase ParameterCases[] = {
     {"MenuLeaves", [](PS& s, Entity*) { s.StartMenuLeaves(); },
      {{}, {4, 0}, {}, {}, 0, {20, 20}, {Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1)}}},
     {"MenuSparkles", [](PS& s, Entity*) { s.StartMenuSparkles(); },
-     {{}, {2, 0}, {}, {}, 0, {20, 20}, {Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1)}}},
+     {{}, {2, 0}, {}, {}, 0, {20, 20}, {Rgb(1, 0.95f, 0.69f), Rgb(1, 0.95f, 0.69f), Rgb(1, 0.95f, 0.69f), Rgb(1, 0.95f, 0.69f)}}},
     {"GoopBlobs", [](PS& s, Entity* e) { s.StartGoopBlobs(e); },
      {{}, {0.35f, 0.3f}, {2, 0.5f}, {2, 0.5f}, 0, {0.5f, 1.5f},
       {Rgb(0.2f, 0, 0.3f), Rgb(0.2f, 0, 0.3f), Rgb(0.2f, 0, 0.3f), Rgb(0.2f, 0, 0.3f)}}},
