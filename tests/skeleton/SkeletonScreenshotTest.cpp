@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,27 @@ double Difference(const Frame& a, int ax, const Frame& b, int bx, int y, int wid
     return total / (3.0 * width * height);
 }
 
+// A pixel differs when a channel is off by more than rasterisation noise
+// (edges antialiased one way or the other); a handful may.
+constexpr int kChannelTolerance = 40;
+constexpr long kDifferingPixelsAllowed = 30;
+
+long DifferingPixels(const Frame& a, const Frame& b)
+{
+    long differing = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned char* p = a.At(x, y);
+            const unsigned char* q = b.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - q[c]) > kChannelTolerance) {
+                    ++differing;
+                    break;
+                }
+        }
+    return differing;
+}
+
 // One placed skeleton: an entity with a transform and the drawable.
 struct Actor {
     Actor(const char* atlas, const char* json, float depth, Vector2D at, Vector2D scale, const char* animation)
@@ -139,7 +161,11 @@ protected:
         Frame expected = Frame::Load(reference);
         ASSERT_EQ(expected.width, frame.width) << reference;
         ASSERT_EQ(expected.height, frame.height) << reference;
-        EXPECT_LT(Difference(frame, 0, expected, 0, 0, frame.width, frame.height, false), 1.0) << name;
+        // Counted, not averaged: a missing eye is a few hundred pixels out of
+        // nearly a million, far below any mean's noise, and must still fail.
+        const long differing = DifferingPixels(frame, expected);
+        EXPECT_LE(differing, kDifferingPixelsAllowed) << name << ": " << differing << " pixels differ; this render is "
+                                                      << std::filesystem::absolute(name);
     }
 };
 
@@ -209,6 +235,21 @@ TEST_F(SkeletonScreenshotTest, SkeletonColourTintsAndFadesWhatIsDrawn)
     EXPECT_GT(red.At(x, y)[0], 150);
     EXPECT_LT(red.At(x, y)[1], 10);
     EXPECT_LT(red.At(x, y)[2], 10);
+}
+
+// The reference comparison must notice the smallest part going missing.
+TEST_F(SkeletonScreenshotTest, ComparisonFailsWithoutAnEye)
+{
+    Actor slime(SlimeAtlas, SlimeJson, 15, {0.0f, -0.4f}, {0.35f, 0.35f}, "idle1");
+    // In the setup pose, so no animation puts the eye back.
+    slime.drawable->GetState()->ClearTracks();
+    slime.drawable->GetSkeleton()->SetToSetupPose();
+    GraphicsSystem::Get().RenderFrame(0.0f);
+    const Frame whole = Frame::Read();
+    ASSERT_TRUE(slime.drawable->GetSkeleton()->SetAttachment("eye_l", ""));
+    GraphicsSystem::Get().RenderFrame(0.0f);
+    const Frame oneEyed = Frame::Read();
+    EXPECT_GT(DifferingPixels(whole, oneEyed), kDifferingPixelsAllowed);
 }
 
 TEST_F(SkeletonScreenshotTest, HeroCloseUpInEachPose)
