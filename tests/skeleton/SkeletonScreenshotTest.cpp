@@ -259,7 +259,7 @@ TEST_F(SkeletonScreenshotTest, HeroCloseUpInEachPose)
                            "death"};
     std::vector<std::unique_ptr<Actor>> actors;
     for (int i = 0; i < 9; ++i)
-        actors.push_back(std::make_unique<Actor>(SlimeAtlas, SlimeJson, 15,
+        actors.push_back(std::make_unique<Actor>(SlimeAtlas, SlimeJson, 15.0f + 0.01f * static_cast<float>(i),
                                                  Vector2D{-1.55f + 0.39f * i, (i % 2) ? -0.45f : 0.35f},
                                                  Vector2D{0.6f, 0.6f}, poses[i]));
     GraphicsSystem::Get().RenderFrame(0.0f);
@@ -284,7 +284,10 @@ void DrawContactSheet(const char* atlas, const char* json, const std::vector<std
         const std::string& animation = animations[i / 4];
         const int row = static_cast<int>(i / 8), column = static_cast<int>(i % 8);
         const float x = -1.6f + 0.42f * column + (column >= 4 ? 0.12f : 0.0f); // a gap between the two
-        actors.push_back(std::make_unique<Actor>(atlas, json, 15, Vector2D{x, 1.02f - 0.385f * row},
+        // Neighbours overlap; equal depths would stack them by address, which
+        // changes from run to run, so each frame has its own.
+        actors.push_back(std::make_unique<Actor>(atlas, json, 15.0f + 0.01f * static_cast<float>(i),
+                                                 Vector2D{x, 1.02f - 0.385f * row},
                                                  Vector2D{0.35f, 0.35f}, animation.c_str()));
         const float duration = actors.back()->drawable->Assets().data->FindAnimation(animation)->duration;
         actors.back()->drawable->timeScale = duration * static_cast<float>(i % 4) / 4.0f / step;
