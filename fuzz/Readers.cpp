@@ -9,10 +9,12 @@
 #include "graphics/skeleton/Atlas.h"
 #include "graphics/skeleton/Attachments.h"
 #include "graphics/skeleton/Skeleton.h"
+#include "graphics/skeleton/SkeletonClipping.h"
 #include "graphics/skeleton/SkeletonData.h"
 #include "graphics/skeleton/SkeletonJson.h"
 #include "levels/ContainedPath.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -34,31 +36,41 @@ bool Reported(Result result)
     return StudioSystem::ErrorCheck(result, "Tovel::Fuzz::Reader", 0);
 }
 
-// Every attachment's world vertices, as the drawable builds them.
+// Every attachment's world vertices and clipped triangles, as the drawable
+// builds them.
 void BuildVertices(const Skeletal::Skeleton& skeleton)
 {
+    static constexpr uint16_t quad[] = {0, 1, 2, 0, 2, 3};
+    Skeletal::SkeletonClipping clipper;
     std::vector<float> world;
+    std::vector<Skeletal::ClippedVertex> clipped;
     for (const Skeletal::Slot* slot : skeleton.drawOrder) {
         const Skeletal::Attachment* attachment = slot->attachment;
-        if (!attachment)
-            continue;
-        if (attachment->kind == Skeletal::AttachmentKind::Region) {
+        if (attachment && attachment->kind == Skeletal::AttachmentKind::Region) {
+            const auto& region = static_cast<const Skeletal::RegionAttachment&>(*attachment);
             float corners[8];
-            static_cast<const Skeletal::RegionAttachment&>(*attachment).ComputeWorldVertices(*slot->bone, corners);
-        } else if (attachment->kind == Skeletal::AttachmentKind::Mesh) {
+            region.ComputeWorldVertices(*slot->bone, corners);
+            if (clipper.Active())
+                clipper.Clip(corners, region.uvs, quad, clipped);
+        } else if (attachment && attachment->kind == Skeletal::AttachmentKind::Mesh) {
             const auto& mesh = static_cast<const Skeletal::MeshAttachment&>(*attachment);
             world.resize(static_cast<size_t>(mesh.worldVerticesLength));
             mesh.ComputeWorldVertices(skeleton, *slot, world.data());
+            if (clipper.Active())
+                clipper.Clip(world, mesh.uvs, mesh.triangles, clipped);
+        } else if (attachment && attachment->kind == Skeletal::AttachmentKind::Clipping) {
+            clipper.Begin(skeleton, *slot, static_cast<const Skeletal::ClippingAttachment&>(*attachment));
         }
+        clipper.EndAfter(*slot);
     }
 }
 
 // Reads the skeleton, then poses every animation on its own and mixed into
 // the next, so the data is also used the way the runtime uses it.
-bool ReadSkeleton(std::span<const uint8_t> bytes)
+bool ReadSkeletonWith(const Skeletal::Atlas* atlas, std::string_view json)
 {
-    Skeletal::SkeletonJson reader(nullptr);
-    const std::unique_ptr<Skeletal::SkeletonData> data = reader.ReadData(Text(bytes));
+    Skeletal::SkeletonJson reader(atlas);
+    const std::unique_ptr<Skeletal::SkeletonData> data = reader.ReadData(json);
     if (!data)
         return false;
     Skeletal::Skeleton skeleton(*data);
@@ -84,6 +96,21 @@ bool ReadSkeleton(std::span<const uint8_t> bytes)
         }
     }
     return true;
+}
+
+bool ReadSkeleton(std::span<const uint8_t> bytes)
+{
+    return ReadSkeletonWith(nullptr, Text(bytes));
+}
+
+// An atlas, a NUL byte, then the skeleton that finds its regions in it: the
+// drawn geometry then depends on the atlas's numbers too.
+bool ReadSkeletonWithAtlas(std::span<const uint8_t> bytes)
+{
+    const std::string_view text = Text(bytes);
+    const size_t split = std::min(text.find('\0'), text.size());
+    const std::unique_ptr<Skeletal::Atlas> atlas = Skeletal::Atlas::Parse(text.substr(0, split), "");
+    return atlas && ReadSkeletonWith(atlas.get(), text.substr(std::min(split + 1, text.size())));
 }
 
 bool ReadAtlas(std::span<const uint8_t> bytes)
@@ -159,6 +186,7 @@ bool ReadImage(std::span<const uint8_t> bytes)
 
 constexpr std::array kReaders = {
     Reader{"skeleton_json", &ReadSkeleton},
+    Reader{"skeleton_with_atlas", &ReadSkeletonWithAtlas},
     Reader{"atlas", &ReadAtlas},
     Reader{"bank", &ReadBank},
     Reader{"bank_payload", &ReadBankPayload},

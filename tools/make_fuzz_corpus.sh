@@ -7,10 +7,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 corpus=fuzz/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{skeleton_json,atlas,bank,bank_payload,guid_list,sound_file,image}
+mkdir -p "$corpus"/{skeleton_json,skeleton_with_atlas,atlas,bank,bank_payload,guid_list,sound_file,image}
 
 cp Assets/Art/Props/Mushroom/skeleton.json "$corpus/skeleton_json/mushroom_38.json"
 cp Assets/Art/Characters/Slime_Animation/skeleton.json "$corpus/skeleton_json/slime_42.json"
+for name in Props/Mushroom Characters/Slime_Animation; do
+  { cat "Assets/Art/$name/skeleton.atlas"; printf '\0'; cat "Assets/Art/$name/skeleton.json"; } \
+    > "$corpus/skeleton_with_atlas/$(basename "$name").pair"
+done
 cp Assets/Art/Props/Mushroom/skeleton.atlas "$corpus/atlas/mushroom_older.atlas"
 cp Assets/Art/Characters/Slime_Animation/skeleton.atlas "$corpus/atlas/slime_newer.atlas"
 

@@ -67,6 +67,13 @@ write("skeleton_json", "number_beyond_float.json", skeleton(bones=[{"name": "roo
 # Nesting deep enough to overflow a recursive parser's stack.
 write("skeleton_json", "deep_nesting.json", '{"bones": ' + "[" * 100000 + "]" * 100000 + "}")
 
+# Atlas offsets at the ends of int, used by a mesh and a region.
+write("skeleton_with_atlas", "offsets_at_int_extremes.pair",
+      b"page.png\nsize: 64,64\ncap\nbounds: 0,0,16,16\n"
+      b"offsets: -2147483648,-2147483648,2147483647,2147483647\n\0" +
+      skeleton(slots=[{"name": "a", "bone": "root", "attachment": "m"}],
+               skins=skin({"a": {"m": mesh(path="cap"), "r": {"type": "region", "path": "cap"}}})).encode())
+
 write("atlas", "region_near_int_limit.atlas",
       "page.png\nsize: 64,64\nhead\n  bounds: 2147483600, 2147483600, 1000, 1000\n")
 write("atlas", "region_outside_its_page.atlas", "page.png\nsize: 64,64\nhead\nbounds: 60,0,16,16\n")
