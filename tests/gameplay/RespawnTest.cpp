@@ -89,6 +89,27 @@ TEST_F(RespawnTest, TheRespawnEndsTheDeathEffect)
     EXPECT_EQ(ParticleSystem::Get().Components().size(), effects + 1) << "only the respawn effect is left";
 }
 
+TEST_F(RespawnTest, ClonedGoopAndCheckpointsAreFreshRegisteredBehaviours)
+{
+    auto* goop = BehaviorSystem::Get().Create<BehaviorKillBox>("Goop Behavior", true);
+    auto* zone = BehaviorSystem::Get().Create<BehaviorCheckpoint>("CP_Beh", true);
+    zone->triggered = true;
+    Progress.dying = true;
+    Progress.checkpointProgress = 4;
+    std::unique_ptr<Component> goopCopy(goop->Clone());
+    std::unique_ptr<Component> zoneCopy(zone->Clone());
+    EXPECT_FALSE(Progress.dying) << "a new kill box ends a death in progress";
+    EXPECT_EQ(Progress.checkpointProgress, 0);
+    EXPECT_TRUE(goopCopy->GetName().starts_with("BehaviorKillBox"));
+    EXPECT_TRUE(zoneCopy->GetName().starts_with("BehaviorCheckpoint"));
+    EXPECT_FALSE(dynamic_cast<BehaviorCheckpoint&>(*zoneCopy).triggered);
+    EXPECT_TRUE(BehaviorSystem::Get().IsActive(goopCopy->GetName()));
+    EXPECT_TRUE(BehaviorSystem::Get().IsActive(zoneCopy->GetName()));
+    EXPECT_FALSE(BehaviorSystem::Get().IsActive("Goop Behavior"));
+    delete goop;
+    delete zone;
+}
+
 TEST_F(RespawnTest, OtherMarkersDoNotRespawn)
 {
     Entity* hero = Hero({1.0f, 0.3f});
