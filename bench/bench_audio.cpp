@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-using namespace EventAudio;
+using namespace Tovel::EventAudio;
 
 void BM_AudioUpdate(benchmark::State& state)
 {

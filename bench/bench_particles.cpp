@@ -1,9 +1,12 @@
 // Cost of the particle system: one frame of the busiest effects per living
-// particle, the draws each effect issues, and the struct-of-arrays update
-// against the same work on an array of structs.
+// particle, the draws each effect issues, the rain's step against the memory
+// bound of one pass over its arrays, and the struct-of-arrays update against
+// the same work on an array of structs.
 #include "entities/Entity.h"
 #include "entities/Transform.h"
 #include "graphics/GraphicsSystem.h"
+#include "particles/LifeUpdaters.h"
+#include "particles/MotionUpdaters.h"
 #include "particles/ParticleComponent.h"
 #include "particles/ParticleSteps.h"
 #include "particles/ParticleSystem.h"
@@ -134,15 +137,6 @@ struct ParticleRecord {
     bool alive;
 };
 
-void RainStepSoA(ParticleData& block)
-{
-    Tovel::ParticleSteps::EulerStep(block, {-35.0f, -100.0f, 0.0f, 0.0f});
-    Float4* __restrict time = block.time;
-    for (uint32_t i = 0; i < block.aliveCount; ++i) {
-        time[i].x -= ParticleSystem::Step;
-        time[i].z = 1.0f - time[i].x * time[i].w;
-    }
-}
 
 void RainStepAoS(std::vector<ParticleRecord>& particles)
 {
@@ -165,22 +159,74 @@ void RainStepAoS(std::vector<ParticleRecord>& particles)
     }
 }
 
-void BM_RainStepStructOfArrays(benchmark::State& state)
-{
-    const auto n = static_cast<uint32_t>(state.range(0));
-    ParticleData block(n + 1);
-    for (uint32_t i = 0; i < n; ++i) {
-        block.Wake(i);
-        block.time[i] = {1e9f, 1e9f, 0.0f, 1e-9f};
+// A block of n living particles that never age out.
+struct LivingBlock {
+    explicit LivingBlock(uint32_t n) : block(n + 1)
+    {
+        for (uint32_t i = 0; i < n; ++i) {
+            block.Wake(i);
+            block.time[i] = {1e9f, 1e9f, 0.0f, 1e-9f};
+        }
     }
+    ParticleData block;
+};
+
+// The rain's step, as its component runs it: its motion updater first, so
+// that it clears the living range's acceleration and takes the Euler step.
+void BM_RainStep(benchmark::State& state)
+{
+    LivingBlock living(static_cast<uint32_t>(state.range(0)));
+    ParticleSystem::BasicRainUpdater rain(Float4{-35.0f, -100.0f, 0.0f, 0.0f});
     for (auto _ : state) {
-        std::fill_n(block.acceleration, block.capacity, Float4{});
-        RainStepSoA(block);
+        rain.UpdateFromRest(living.block);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RainStep)->Arg(1000000);
+
+// Its bound: the same three arrays, each read and written exactly once.
+void BM_RainStepOnePassBound(benchmark::State& state)
+{
+    LivingBlock living(static_cast<uint32_t>(state.range(0)));
+    ParticleData& block = living.block;
+    constexpr float h = ParticleSystem::Step;
+    const Float4 gh{-35.0f * h, -100.0f * h, 0.0f, 0.0f};
+    for (auto _ : state) {
+        Float4* __restrict acceleration = block.acceleration;
+        Float4* __restrict velocity = block.velocity;
+        Float4* __restrict position = block.position;
+        for (uint32_t i = 0; i < block.aliveCount; ++i) {
+            const Float4 a{acceleration[i].x * 0.0f + gh.x, acceleration[i].y * 0.0f + gh.y,
+                           acceleration[i].z * 0.0f + gh.z, acceleration[i].w * 0.0f + gh.w};
+            const Float4 v{velocity[i].x + a.x * h, velocity[i].y + a.y * h, velocity[i].z + a.z * h,
+                           velocity[i].w + a.w * h};
+            acceleration[i] = a;
+            velocity[i] = v;
+            position[i] = {position[i].x + v.x * h, position[i].y + v.y * h, position[i].z + v.z * h,
+                           position[i].w + v.w * h};
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RainStepOnePassBound)->Arg(1000000);
+
+// The rain's whole frame after emission: the step above, then ageing.
+void BM_RainStepStructOfArrays(benchmark::State& state)
+{
+    LivingBlock living(static_cast<uint32_t>(state.range(0)));
+    ParticleSystem::BasicRainUpdater rain(Float4{-35.0f, -100.0f, 0.0f, 0.0f});
+    ParticleSystem::BasicTimeUpdater ageing;
+    for (auto _ : state) {
+        rain.UpdateFromRest(living.block);
+        ageing.Update(living.block);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RainStepStructOfArrays)->Arg(5000)->Arg(100000)->Arg(1000000);
+
 
 void BM_RainStepArrayOfStructs(benchmark::State& state)
 {

@@ -10,14 +10,16 @@ import os
 import re
 
 from art_common import ROOT as ART_ROOT, SUPERSAMPLE, save, smooth_rect
-from make_graphics_art import slime
 from make_particle_art import GOLD, STUDIO, leaf, sparkle
+from make_skeletons import slime_portrait
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 REPO = os.path.normpath(os.path.join(ART_ROOT, "..", ".."))
 UI_JSON = os.path.join(REPO, "Assets", "Data", "JSON", "UI")
 EVENT_TABLE = os.path.join(REPO, "engine", "source", "core", "EventId.cpp")
+HERO = os.path.join(ART_ROOT, "Characters", "Slime_Animation")
 INPUT_CODE = os.path.join(REPO, "engine", "source", "input", "InputManager.cpp")
+MENU_CODE = os.path.join(REPO, "engine", "source", "menus", "MenuSystem.cpp")
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 BOLD = os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf")
@@ -33,7 +35,6 @@ CLICKED = (0xFF, 0xB8, 0x4D)
 DISABLED = (0x6E, 0x64, 0x78)
 NIGHT = (0x26, 0x1A, 0x33)
 SHADOW = (0x14, 0x0C, 0x1C)
-CREDITS_SKY = (0xDE, 0xFF, 0xFF)
 SLIME_BODY = (0xB3, 0xFF, 0xFF)
 SLIME_SHADE = (0x5F, 0xD6, 0xD6)
 CRYSTAL_LOW = (0x80, 0x80, 0xCC)
@@ -45,9 +46,9 @@ PIXELS_PER_UNIT = 720
 
 # Every button shares the state images, so every button has this aspect.
 BUTTON_ASPECT = 11 / 4
-BIG_BUTTON = (0.55, 0.2)
-SMALL_BUTTON = (0.3025, 0.11)
-BUTTON_IMAGE = (528, 192)
+BIG_BUTTON = (0.55, round(0.55 / BUTTON_ASPECT, 4))
+SMALL_BUTTON = (0.3025, round(0.3025 / BUTTON_ASPECT, 4))
+BUTTON_IMAGE = (528, round(528 / BUTTON_ASPECT))
 
 # Depths: the title sprite is at 0.012 and the banner parts between 0.01 and
 # 0.003, so backdrops sit just behind the buttons and in front of the title.
@@ -118,7 +119,7 @@ BUTTON_STATES = {
     "normal": (BORDER, 0, BANNER_LIGHT, BANNER),
     "hover": (HOVER, 150, (0x64, 0x4C, 0x76), BANNER_LIGHT),
     "clicked": (CLICKED, 110, BANNER_DARK, BANNER),
-    "disabled": (DISABLED, 0, (0x4A, 0x43, 0x52), (0x3A, 0x34, 0x42)),
+    "disabled": (DISABLED, 0, (0x3A, 0x35, 0x40), (0x2A, 0x26, 0x30)),
 }
 
 
@@ -221,15 +222,16 @@ def read_bindings():
 # Actions the controls page names, in the order the player needs them.
 PLAY_ACTIONS = [("WalkLeft", "Walk left"), ("WalkRight", "Walk right"), ("Jump", "Jump"),
                 ("Duck", "Duck"), ("Pause", "Pause and resume")]
-# Window and sound keys: (description, keys, source fragments that must be in
-# the input code for the line to be true).
+# Window and sound keys: (description, keys, a pattern the input code must
+# match for the line to be true).
+MUTE = r"onStudioSysToggleMute[^;]*\"{}\""
 OTHER_KEYS = [
-    ("Fullscreen on and off", ["F11"], ["case GLFW_KEY_F11: Run(links.toggleFullscreen)"]),
-    ("Windowed", ["F5"], ["case GLFW_KEY_F5: Run(links.setWindowed)"]),
-    ("Mute music", ["Ctrl", "M"], ["case GLFW_KEY_M: director.Queue(onStudioSysToggleMute, GroupName(\"Music\"))"]),
-    ("Mute sound effects", ["Ctrl", "X"], ["case GLFW_KEY_X: director.Queue(onStudioSysToggleMute, GroupName(\"Sound FX\"))"]),
-    ("Mute narration", ["Ctrl", "N"], ["case GLFW_KEY_N: director.Queue(onStudioSysToggleMute, GroupName(\"Narrator\"))"]),
-    ("Mute everything", ["Ctrl", "B"], ["case GLFW_KEY_B:"]),
+    ("Fullscreen on and off", ["F11"], r"case GLFW_KEY_F11:[^;]*toggleFullscreen"),
+    ("Windowed", ["F5"], r"case GLFW_KEY_F5:[^;]*setWindowed\b"),
+    ("Mute music", ["Ctrl", "M"], r"case GLFW_KEY_M:[^;]*" + MUTE.format("Music")),
+    ("Mute sound effects", ["Ctrl", "X"], r"case GLFW_KEY_X:[^;]*" + MUTE.format("Sound FX")),
+    ("Mute narration", ["Ctrl", "N"], r"case GLFW_KEY_N:[^;]*" + MUTE.format("Narrator")),
+    ("Mute everything", ["Ctrl", "B"], r"case GLFW_KEY_B:\s*(?:[^;]*onStudioSysToggleMute[^;]*;\s*){3}"),
 ]
 KEY_NAMES = {"Escape": "Esc"}
 
@@ -242,10 +244,9 @@ def controls_lines():
             raise SystemExit("the controls page names " + action + ", which no key is bound to")
         play.append((description, [[KEY_NAMES.get(k, k)] for k in keys[action]]))
     other = []
-    for description, chord, fragments in OTHER_KEYS:
-        for fragment in fragments:
-            if fragment not in code:
-                raise SystemExit("the input code no longer has: " + fragment)
+    for description, chord, pattern in OTHER_KEYS:
+        if not re.search(pattern, code):
+            raise SystemExit("the controls page says '" + description + "', which the input code no longer does")
         other.append((description, [chord]))
     return play, other
 
@@ -337,33 +338,75 @@ def pause_background():
 
 
 def credits_background():
-    """The light sky of the credits with faint crystals in the lower corners."""
-    size = (1024, 512)
-    image = vertical_gradient(size, (0xF2, 0xFF, 0xFF), mix(CREDITS_SKY, (0xB8, 0xE4, 0xF0), 0.6))
+    """Behind the credits text on the credits page: the crystal cave where the
+    roll begins, dark, so the light outlined text reads as it does in the level."""
+    size = (round(CREDITS_BACKDROP[0] * 240), round(CREDITS_BACKDROP[1] * 240))
+    image = vertical_gradient(size, NIGHT, BANNER)
     big = (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE)
+    glow = Image.new("RGBA", big, rgba(CRYSTAL_HIGH, 0))
     crystals = Image.new("RGBA", big, rgba(CRYSTAL_LOW, 0))
-    draw = ImageDraw.Draw(crystals)
-    # (x of the foot, height, width, lean) in fractions of the image
-    for foot, height, width, lean in [(0.04, 0.42, 0.05, -0.02), (0.09, 0.28, 0.04, 0.03), (0.13, 0.18, 0.03, 0.05),
-                                      (0.87, 0.2, 0.035, -0.05), (0.92, 0.36, 0.05, 0.01), (0.97, 0.26, 0.04, 0.03)]:
+    glow_draw, draw = ImageDraw.Draw(glow), ImageDraw.Draw(crystals)
+    # (x of the foot, height, width, lean) in fractions of the image; a 16:9
+    # screen shows its middle three quarters, wider screens a little more.
+    for foot, height, width, lean in [(0.1, 0.5, 0.04, 0.01), (0.155, 0.42, 0.04, -0.02), (0.19, 0.28, 0.03, 0.03),
+                                      (0.22, 0.16, 0.025, 0.04), (0.79, 0.18, 0.03, -0.04), (0.82, 0.3, 0.035, -0.02),
+                                      (0.855, 0.44, 0.04, 0.01), (0.9, 0.34, 0.04, 0.03)]:
         base_y = big[1] * 1.02
         left, right = big[0] * (foot - width / 2), big[0] * (foot + width / 2)
         tip = (big[0] * (foot + lean), big[1] * (1.02 - height))
         shoulder = big[1] * (1.02 - height * 0.78)
-        colour = mix(CRYSTAL_LOW, CRYSTAL_HIGH, height * 1.5)
-        draw.polygon([(left, base_y), (left + big[0] * lean * 0.6, shoulder), tip,
-                      (right + big[0] * lean * 0.6, shoulder), (right, base_y)], fill=rgba(colour, 70))
+        colour = mix(CRYSTAL_LOW, CRYSTAL_HIGH, height * 1.8)
+        outline = [(left, base_y), (left + big[0] * lean * 0.6, shoulder), tip,
+                   (right + big[0] * lean * 0.6, shoulder), (right, base_y)]
+        glow_draw.polygon(outline, fill=rgba(colour, 120))
+        draw.polygon(outline, fill=rgba(mix(colour, NIGHT, 0.25)))
+        # The lit facet.
         draw.polygon([(big[0] * foot, base_y), tip, (right + big[0] * lean * 0.6, shoulder), (right, base_y)],
-                     fill=rgba(mix(colour, (255, 255, 255), 0.4), 60))
+                     fill=rgba(mix(colour, (255, 255, 255), 0.25)))
+    image = Image.alpha_composite(image, downsample(glow.filter(ImageFilter.GaussianBlur(big[1] * 0.05)), size))
     image = Image.alpha_composite(image, downsample(crystals, size))
-    # A soft light from the top centre.
-    light = Image.new("RGBA", size, (255, 255, 255, 0))
-    ImageDraw.Draw(light).ellipse((size[0] * 0.2, -size[1] * 0.5, size[0] * 0.8, size[1] * 0.45),
-                                  fill=(255, 255, 255, 120))
+    # A faint light from above the text.
+    light = Image.new("RGBA", size, rgba(CRYSTAL_HIGH, 0))
+    ImageDraw.Draw(light).ellipse((size[0] * 0.25, -size[1] * 0.5, size[0] * 0.75, size[1] * 0.35),
+                                  fill=rgba(CRYSTAL_LOW, 60))
     return Image.alpha_composite(image, light.filter(ImageFilter.GaussianBlur(size[1] * 0.12)))
 
 
 # ---------------------------------------------------------------- logos
+
+def atlas_regions(folder, atlas_name):
+    """The images of a one-page atlas in the newer layout: a name line, then
+    its "key:value" lines."""
+    with open(os.path.join(folder, atlas_name)) as source:
+        lines = [line.strip() for line in source if line.strip()]
+    page = Image.open(os.path.join(folder, lines[0])).convert("RGBA")
+    regions, name, fields = {}, None, {}
+
+    def close():
+        if name is None:
+            return
+        if fields.get("rotate", "false") not in ("false", "0"):
+            raise SystemExit(atlas_name + ": region " + name + " is stored turned, which this script does not read")
+        x, y, w, h = (int(v) for v in fields["bounds"].split(","))
+        regions[name] = page.crop((x, y, x + w, y + h))
+
+    for line in lines[1:]:
+        if ":" in line:
+            key, value = line.split(":", 1)
+            fields[key.strip()] = value.strip()
+        else:
+            close()
+            name, fields = line, {}
+    close()
+    return regions
+
+
+def slime(size):
+    """The hero as the game draws it: its skeleton's images in the setup pose."""
+    with open(os.path.join(HERO, "skeleton.json")) as source:
+        attachments = json.load(source)["skins"][0]["attachments"]
+    return slime_portrait(atlas_regions(HERO, "skeleton.atlas"), attachments, size)
+
 
 def reed_emblem(height):
     """Cattail reeds and a glowing light among them: the studio's mark."""
@@ -419,7 +462,7 @@ def team_logo():
                  width=int(r * 0.02))
     image = downsample(image, size)
     body = slime(int(r / SUPERSAMPLE * 1.1))
-    image.alpha_composite(body, (int(size[0] / 2 - body.width / 2), int(size[1] * 0.4 - body.height * 0.55)))
+    image.alpha_composite(body, (int(size[0] / 2 - body.width / 2), int(size[1] * 0.4 - body.height * 0.48)))
     mark = leaf(int(r / SUPERSAMPLE * 0.55), rgba(GOLD), (0x8A, 0x5A, 0x12, 255), (0xE0, 0xA8, 0x30, 255))
     image.alpha_composite(mark, (int(size[0] / 2 + r / SUPERSAMPLE * 0.15), int(size[1] * 0.4 - r / SUPERSAMPLE * 0.95)))
     words = text_layer(size, [("THE MIREWICK TEAM", font(BOLD, 64), 0.67, 0.5, "mm"),
@@ -514,7 +557,7 @@ def icon(file_name, image, x, y, scale, depth, drift=(0, 0), lifetime=0):
 
 
 # Menu pages and scene codes of the menu system and scene manager.
-MAIN_PAGE, OPTIONS_PAGE, CONTROLS_PAGE, CREDITS_PAGE, PREVIOUS_PAGE = 0, 1, 4, 6, 8
+OPTIONS_PAGE, CONTROLS_PAGE, CREDITS_PAGE, PREVIOUS_PAGE = 1, 4, 6, 8
 MENU_SCENE, LEVEL_SCENE, QUIT = 5, 11, -2
 KEY_F11 = 300
 # Volume groups: the studio system's VCA selector and the row of the volume
@@ -538,6 +581,8 @@ VOLUME_TITLE = (0.5, 0.11)
 CONTROLS_PANEL = (2.5, 1.18)
 ARE_YOU_SURE = (1.0, 0.22)
 CREDITS_TEXT_SCALE = (1.3, 6.5)
+# Wide enough for screens up to 2.4 by 1; a soft backdrop needs no text resolution.
+CREDITS_BACKDROP = (4.8, 2.0)
 CREDITS_SPEED = 0.12  # world units per second at 60 frames per second
 
 
@@ -600,7 +645,7 @@ def widgets():
         # music in the level, which going back alone does not.
         button("ButtonBackCredits", bar[3], BAR_Y, "UI/Text/back.png", "onParticleSReset", None,
                "onMenuChange", PREVIOUS_PAGE),
-        icon("IconCreditsBG", "UI/credits_background.png", 0, 0, (4.0, 2.0), CREDITS_BG_DEPTH),
+        icon("IconCreditsBG", "UI/credits_background.png", 0, 0, CREDITS_BACKDROP, CREDITS_BG_DEPTH),
         icon("IconCreditsText", "Logos/Credits.png", 0, round(credits_start, 4), CREDITS_TEXT_SCALE,
              CREDITS_TEXT_DEPTH, credits_drift, credits_time),
         # Pause background: the menu system centres it on the camera and
@@ -613,6 +658,28 @@ def widgets():
 def event_names():
     with open(EVENT_TABLE) as source:
         return set(re.findall(r'\{\w+, "(\w+)"\}', source.read()))
+
+
+def menu_pages():
+    """The menu system's pages and their widget files (bare names), in its order."""
+    with open(MENU_CODE) as source:
+        code = source.read()
+    pages = {page: re.findall(r'"UI/(\w+)\.json"', files)
+             for page, files in re.findall(r"pages\[(\w+)\]\.files\s*=\s*\{(.*?)\};", code, re.S)}
+    if not pages:
+        raise SystemExit("no menu pages found in " + MENU_CODE)
+    pause = re.search(r'"UI/(\w+)\.json"', code[code.index("PauseBackgroundFile"):]).group(1)
+    return pages, pause
+
+
+def check_pages(items):
+    """Every file a page lists is written here, and nothing else."""
+    pages, pause = menu_pages()
+    wanted = {name + ".json" for names in pages.values() for name in names} | {pause + ".json"}
+    written = {file_name for file_name, _ in items}
+    if wanted != written:
+        raise SystemExit("widget files the menu system reads but are not made: " + ", ".join(sorted(wanted - written))
+                         + "; made but not read: " + ", ".join(sorted(written - wanted)))
 
 
 def check_events(items):
@@ -636,6 +703,7 @@ def write_widgets(items):
 
 def main():
     items = widgets()
+    check_pages(items)
     check_events(items)
     write_widgets(items)
     for state in BUTTON_STATES:

@@ -8,7 +8,7 @@
 #include <iterator>
 
 namespace {
-using namespace EventAudio;
+using namespace Tovel::EventAudio;
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {

@@ -6,7 +6,7 @@
 #include <thread>
 
 namespace {
-using namespace EventAudio;
+using namespace Tovel::EventAudio;
 using Tovel::Testing::AudioFixture;
 using Tovel::Testing::MarkerLog;
 using Tovel::Testing::PumpFor;

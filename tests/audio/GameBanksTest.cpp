@@ -8,7 +8,7 @@
 #include <filesystem>
 
 namespace {
-using namespace EventAudio;
+using namespace Tovel::EventAudio;
 
 const EventDef* Find(const BankData& bank, const std::string& path)
 {

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 namespace {
-using namespace EventAudio;
+using namespace Tovel::EventAudio;
 using Tovel::Testing::AudioFixture;
 using Tovel::Testing::PumpFor;
 namespace fs = std::filesystem;

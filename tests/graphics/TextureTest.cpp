@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TextureLayoutTest,
                                            LayoutCase{"rgba64.png", ImageLayout::Rgba64, -1, {10, 200, 250, 255}, {10, 200, 250, 255}},
                                            LayoutCase{"photo.jpg", ImageLayout::Rgb24, -1, {90, 90, 200, 255}, {90, 90, 200, 255}},
                                            // A JPEG behind a .png name loads by its content.
-                                           LayoutCase{"disguised.png", ImageLayout::Rgb24, FIF_JPEG, {200, 200, 40, 255}, {200, 200, 40, 255}},
-                                           LayoutCase{"plain.bmp", ImageLayout::Rgb24, -1, {70, 20, 140, 255}, {70, 20, 140, 255}}),
+                                           LayoutCase{"disguised.png", ImageLayout::Rgb24, FIF_JPEG, {200, 200, 40, 255}, {200, 200, 40, 255}}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              return name.substr(0, name.find('.'));

@@ -11,9 +11,7 @@
 #include "particles/ShapeGenerators.h"
 #include "particles/TimeGenerators.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace Tovel {
@@ -29,8 +27,9 @@ struct ProbeUpdater : ParticleUpdater {
     {
         ++calls;
         accelerationsClear = true;
-        for (uint32_t i = 0; i < block.capacity; ++i)
+        for (uint32_t i = 0; i < block.aliveCount; ++i)
             accelerationsClear = accelerationsClear && block.acceleration[i].x == 0.0f;
+        // Dead slots too, so that a particle woken there later brings it along.
         for (uint32_t i = 0; i < block.capacity; ++i)
             block.acceleration[i] = {1, 1, 1, 1};
         if (stop)
@@ -133,7 +132,7 @@ TEST_F(ParticleTest, AFrameEmitsThenClearsAccelerationsThenUpdates)
     system.AddComponent(component);
     RunFrames(system, 2);
     EXPECT_EQ(first->calls, 2);
-    EXPECT_TRUE(first->accelerationsClear);   // cleared over the whole capacity each frame
+    EXPECT_TRUE(first->accelerationsClear);   // the living range, new particles included, each frame
     EXPECT_FALSE(second->accelerationsClear); // sees what the first one wrote
     EXPECT_EQ(component->Particles().aliveCount, 6u);
 }
@@ -313,14 +312,13 @@ TEST_F(ParticleTest, FireworksStartABurstOncePerIntervalNearTheirCentre)
 {
     ParticleSystem system;
     system.SetTextureSource([](const char*) { return nullptr; });
-    Stopwatch clock;
-    clock.Start();
-    ParticleSystem::FireworksUpdater fireworks(system, clock, 0.05f, Float2{100.0f, 50.0f});
+    system.SetClock(&Testing::ManualClock::Now);
+    ParticleSystem::FireworksUpdater fireworks(system, Testing::ManualClock::Started(), 0.05f, Float2{100.0f, 50.0f});
     ParticleData none(1);
     fireworks.Update(none);
     EXPECT_TRUE(system.Components().empty()); // the interval has not passed
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    Testing::ManualClock::Advance(60);
     // The first draw places the burst in y, the second in x.
     const float a = ParticleSystem::Uniform01();
     const float b = ParticleSystem::Uniform01();

@@ -2,7 +2,10 @@
 #include "TestSupport.h"
 #include "entities/Entity.h"
 #include "entities/Transform.h"
+#include "core/Stopwatch.h"
 #include "particles/ParticleSystem.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -27,6 +30,20 @@ inline std::unique_ptr<Entity> EntityAt(float x, float y, const std::string& nam
     entity->AddComponent(new Transform({x, y}, "", 0.0f));
     return entity;
 }
+
+// A clock that moves only when a case advances it, for the stopwatches whose
+// deadlines and periods the cases wait for.
+struct ManualClock {
+    static int64_t Now() { return nowNs; }
+    static void Advance(int ms) { nowNs += int64_t{ms} * 1'000'000; }
+    static Stopwatch Started()
+    {
+        Stopwatch clock(&Now);
+        clock.Start();
+        return clock;
+    }
+    static inline int64_t nowNs = 0;
+};
 
 inline void MoveTo(Entity& entity, float x, float y)
 {

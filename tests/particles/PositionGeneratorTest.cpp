@@ -4,10 +4,8 @@
 #include "graphics/GraphicsSystem.h"
 #include "particles/ParticleComponent.h"
 
-#include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 namespace Tovel {
 namespace {
@@ -239,16 +237,14 @@ TEST_F(PositionGeneratorTest, DiscoColoursItsParticlesAndRemembersTheCentre)
 
 TEST_F(PositionGeneratorTest, RaveSparklesEmitForOneSecondOnly)
 {
-    Stopwatch clock;
-    clock.Start();
-    PS::SparkleRaveGenerator rave(Setup({}, {}), clock);
+    PS::SparkleRaveGenerator rave(Setup({}, {}), Testing::ManualClock::Started());
     Generate(rave);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(RingRadius(i, 2.0f, 3.15f, 0.5f, 0.5f), 1.0f, 1e-4f);
         EXPECT_GE(block.scale[i].x, 0.05f);
         EXPECT_LT(block.scale[i].x, 0.25f);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    Testing::ManualClock::Advance(1050);
     block.texture[5] = nullptr;
     Generate(rave, 5, 7);
     EXPECT_EQ(block.aliveCount, block.capacity); // every slot claimed: emission is over

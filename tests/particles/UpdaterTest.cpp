@@ -5,10 +5,13 @@
 #include "particles/MenuUpdaters.h"
 #include "particles/MotionUpdaters.h"
 #include "particles/ParticleComponent.h"
+#include "particles/ParticleSteps.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <thread>
+#include <cstring>
+#include <random>
+#include <vector>
 
 namespace Tovel {
 namespace {
@@ -17,17 +20,13 @@ using Testing::EntityAt;
 using PS = ParticleSystem;
 constexpr float h = PS::Step;
 
+using Testing::ManualClock;
+
 Stopwatch Started()
 {
-    Stopwatch clock;
-    clock.Start();
-    return clock;
+    return ManualClock::Started();
 }
 
-void Sleep(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // A block of n living particles at rest, opaque white, unit size, long-lived.
 class UpdaterTest : public Testing::ParticleTest {
@@ -115,6 +114,55 @@ TEST_F(UpdaterTest, RainIntegratesAccelerationThenVelocityThenPosition)
     EXPECT_FLOAT_EQ(block.position[2].y, -100.0f * h * h * h);
     EXPECT_FLOAT_EQ(block.position[2].w, 1.0f + 2.0f * h); // all four components move
     EXPECT_EQ(block.position[4].x, 0.0f);                 // dead slots are left alone
+}
+
+// The step as it was first written: a clear (from rest only), then one pass
+// per array.
+void ReferenceEuler(std::vector<Float4>& a, std::vector<Float4>& v, std::vector<Float4>& p, Float4 g, bool fromRest)
+{
+    const Float4 gh{g.x * h, g.y * h, g.z * h, g.w * h};
+    if (fromRest)
+        std::fill(a.begin(), a.end(), Float4{});
+    for (Float4& x : a)
+        x = {x.x + gh.x, x.y + gh.y, x.z + gh.z, x.w + gh.w};
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = {v[i].x + a[i].x * h, v[i].y + a[i].y * h, v[i].z + a[i].z * h, v[i].w + a[i].w * h};
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = {p[i].x + v[i].x * h, p[i].y + v[i].y * h, p[i].z + v[i].z * h, p[i].w + v[i].w * h};
+}
+
+TEST_F(UpdaterTest, OnePassEulerStepMatchesTheThreePassStepBitForBit)
+{
+    struct Case {
+        const char* name;
+        ParticleSteps::AccelerationStart start;
+        Float4 g;
+    } cases[] = {
+        {"accumulated", ParticleSteps::AccelerationStart::Accumulated, {-35.0f, -100.0f, 0.0f, 0.0f}},
+        {"from rest", ParticleSteps::AccelerationStart::FromRest, {-35.0f, -100.0f, 0.0f, 0.0f}},
+        {"from rest, negative zero", ParticleSteps::AccelerationStart::FromRest, {-0.0f, 3.0e7f, -1e-30f, -0.0f}},
+    };
+    constexpr uint32_t n = 1001;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+    auto draw = [&] { return Float4{value(random), value(random) * 1e-6f, -0.0f, value(random) * 1e6f}; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleData data(n + 3);
+        std::vector<Float4> a(n), v(n), p(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            data.Wake(i);
+            data.acceleration[i] = a[i] = draw();
+            data.velocity[i] = v[i] = draw();
+            data.position[i] = p[i] = draw();
+        }
+        ParticleSteps::EulerStep(data, c.g, c.start);
+        ReferenceEuler(a, v, p, c.g, c.start == ParticleSteps::AccelerationStart::FromRest);
+        EXPECT_EQ(std::memcmp(data.acceleration, a.data(), n * sizeof(Float4)), 0);
+        EXPECT_EQ(std::memcmp(data.velocity, v.data(), n * sizeof(Float4)), 0);
+        EXPECT_EQ(std::memcmp(data.position, p.data(), n * sizeof(Float4)), 0);
+        EXPECT_EQ(data.position[n].x, 0.0f); // dead slots are left alone
+    }
 }
 
 TEST_F(UpdaterTest, DiscoSpiralsAwayFromTheStoredCentreAndStretches)
@@ -234,7 +282,7 @@ TEST_F(UpdaterTest, MushroomGlowShrinksAndJittersForAsLongAsItsClockIsIdle)
 
     // Its limit is in milliseconds: a running clock ends it at once.
     PS::MushroomUpdater started(&component, 0.5f, Started());
-    Sleep(2);
+    ManualClock::Advance(2);
     started.Update(component.Particles());
     EXPECT_FALSE(component.IsActive());
 }
@@ -251,7 +299,7 @@ TEST_F(UpdaterTest, CollectPushesAwayFromTheTargetAndEndsAfterItsDuration)
     EXPECT_FLOAT_EQ(burst.velocity[0].z, -0.5f);
     EXPECT_FLOAT_EQ(burst.scale[1].x, 0.94f);
     EXPECT_FLOAT_EQ(burst.scale[1].y, 0.94f);
-    Sleep(60);
+    ManualClock::Advance(60);
     collect.Update(burst);
     EXPECT_FALSE(component.IsActive());
     EXPECT_EQ(burst.capacity, 0u);
@@ -284,7 +332,7 @@ TEST_F(UpdaterTest, RespawnSinksFadesAndEndsAfterOneSecond)
     respawn.Update(component.Particles());
     EXPECT_FLOAT_EQ(component.Particles().position[0].y, -0.1f);
     EXPECT_FLOAT_EQ(component.Particles().color[1].w, 0.9f);
-    Sleep(1050);
+    ManualClock::Advance(1050);
     respawn.Update(component.Particles());
     EXPECT_FALSE(component.IsActive());
 }
@@ -301,7 +349,7 @@ TEST_F(UpdaterTest, RaveSparklesFadeWhileTheirClockRuns)
 
 TEST_F(UpdaterTest, MenuSparklesSinkSwayAndPulseTogether)
 {
-    PS::MenuSparkleUpdater sparkle(8, 1.5f, true);
+    PS::MenuSparkleUpdater sparkle(8, 1.5f, true, &ManualClock::Now);
     for (uint32_t i = 0; i < 4; ++i) {
         block.acceleration[i] = {};
         block.color[i].w = 0.985f;
@@ -324,8 +372,8 @@ TEST_F(UpdaterTest, MenuSwayTurnsRoundOnceAPeriodIsOver)
     ParticleData one(2);
     Fill(one, 1);
     one.velocity[0] = {0.3f, 0, 0, 0};
-    PS::MenuSparkleUpdater sparkle(2, 1.5f, true);
-    Sleep(2010); // every period lies between 1 and 2 s
+    PS::MenuSparkleUpdater sparkle(2, 1.5f, true, &ManualClock::Now);
+    ManualClock::Advance(2010); // every period lies between 1 and 2 s
     one.acceleration[0] = {};
     sparkle.Update(one);
     EXPECT_FLOAT_EQ(one.acceleration[0].x, 1.5f * h); // the sway of the call's start
@@ -342,7 +390,7 @@ TEST_F(UpdaterTest, MenuLeavesFallAtTheMeasuredFrameTime)
     frames.Update(nullptr);
     const auto d = static_cast<float>(frames.FrameTime());
     ASSERT_GT(d, 0.0f);
-    PS::MenuLeavesUpdater leaves(8, 1.5f, frames);
+    PS::MenuLeavesUpdater leaves(8, 1.5f, frames, &ManualClock::Now);
     for (uint32_t i = 0; i < 4; ++i)
         block.acceleration[i] = {};
     leaves.Update(block);
@@ -359,7 +407,7 @@ TEST_F(UpdaterTest, EffectDeadlineStopsOnceAndOnlyAfterTheLimit)
     EffectDeadline deadline{&component, Started(), 20.0f};
     EXPECT_FALSE(deadline.Reached());
     EXPECT_TRUE(component.IsActive());
-    Sleep(30);
+    ManualClock::Advance(30);
     EXPECT_TRUE(deadline.Reached());
     EXPECT_FALSE(component.IsActive());
 }

@@ -2,8 +2,11 @@
 
 #include "core/AssetPaths.h"
 #include "core/Trace.h"
+#include "levels/ContainedPath.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace Tovel {
@@ -45,13 +48,6 @@ const char* KeptMarkerName(const char* name)
     return names.emplace(name).first->c_str();
 }
 
-// "void Tovel::StudioSystem::Init(void*)" -> "Tovel::StudioSystem::Init"
-std::string_view QualifiedName(std::string_view signature)
-{
-    signature = signature.substr(0, signature.find('('));
-    const size_t space = signature.rfind(' ');
-    return space == std::string_view::npos ? signature : signature.substr(space + 1);
-}
 } // namespace
 
 StudioSystem& StudioSystem::Get()
@@ -77,9 +73,9 @@ bool StudioSystem::ErrorCheck(Result result, std::string_view function, int line
     return false;
 }
 
-bool StudioSystem::Check(Result result, std::source_location where)
+bool StudioSystem::Check(Result result, const char* function, int line)
 {
-    return ErrorCheck(result, QualifiedName(where.function_name()), static_cast<int>(where.line()));
+    return ErrorCheck(result, std::string("Tovel::StudioSystem::") + function, line);
 }
 
 std::string StudioSystem::ShortName(std::string_view path)
@@ -96,25 +92,49 @@ std::string StudioSystem::ShortName(std::string_view path)
     return last == std::string::npos ? name : name.substr(last + 1);
 }
 
-void StudioSystem::ReadGuids()
+std::vector<std::string> StudioSystem::ParseGuidList(std::string_view text)
 {
-    std::ifstream file(kGuidList);
-    if (!file)
-        return;
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
+    std::vector<std::string> names;
+    int number = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
         // Exported lists from other machines end their lines in CRLF.
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (line.empty())
             continue;
         const size_t brace = line.rfind('}');
-        if (brace == std::string::npos || brace + 2 >= line.size()) {
+        if (brace == std::string_view::npos || brace + 2 >= line.size()) {
             Trace::Print(Trace::MODERATE, "GUID list line %d is not \"{guid} path\"; skipped", number);
             continue;
         }
-        guidNames_.push_back(line.substr(brace + 2));
+        names.emplace_back(line.substr(brace + 2));
     }
+    return names;
+}
+
+std::string StudioSystem::BankFileOf(std::string_view listName)
+{
+    constexpr std::string_view prefix = "bank:/";
+    const std::string_view name = listName.starts_with(prefix) ? listName.substr(prefix.size()) : std::string_view();
+    if (!IsPlainAssetName(name)) {
+        Trace::Print(Trace::MODERATE, "GUID list bank \"%.*s\" is not a file in the banks folder; skipped",
+                     static_cast<int>(listName.size()), listName.data());
+        return {};
+    }
+    return std::string(name) + ".bank";
+}
+
+void StudioSystem::ReadGuids()
+{
+    std::ifstream file(kGuidList, std::ios::binary);
+    if (!file)
+        return;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    guidNames_ = ParseGuidList(text);
 }
 
 bool StudioSystem::LoadBank(const std::string& file, EventAudio::Bank& bank)
@@ -189,8 +209,7 @@ void StudioSystem::Init(EventData)
         if (!Contains(name, "bank:") || Contains(name, "strings"))
             continue;
         EventAudio::Bank bank;
-        // The name after "bank:/" plus ".bank" is the file in the banks folder.
-        if (LoadBank((name.size() > 6 ? name.substr(6) : std::string()) + ".bank", bank))
+        if (const std::string file = BankFileOf(name); !file.empty() && LoadBank(file, bank))
             AddBankVcas(bank);
     }
     BuildEvents();
@@ -198,35 +217,27 @@ void StudioSystem::Init(EventData)
     Director::Get().Queue(onStudioSysInitialized);
 }
 
+const ListenerEntry<StudioSystem> StudioSystem::requestListeners_[] = {
+    {onStudioSysPlay, &StudioSystem::HandlePlay},
+    {onStudioSysStop, &StudioSystem::HandleStop},
+    {onStudioSysParam, &StudioSystem::HandleParam},
+    {onStudioSysVolume, &StudioSystem::HandleVolume},
+    {onStudioSysToggleMute, &StudioSystem::HandleToggleMute},
+    {onWindowFocusChange, &StudioSystem::OnFocusChange},
+    {onStudioSysVCAVolumeLow, &StudioSystem::HandleVcaLow},
+    {onStudioSysVCAVolumeMed, &StudioSystem::HandleVcaMed},
+    {onStudioSysVCAVolumeHi, &StudioSystem::HandleVcaHi},
+    {onStudioSysVCAVolumeMute, &StudioSystem::HandleVcaMute},
+};
+
 void StudioSystem::RegisterRequests()
 {
-    constexpr std::string_view registrant = "Tovel::StudioSystem::Init";
-    Director& director = Director::Get();
-    director.AddListener(onStudioSysPlay, this, &StudioSystem::HandlePlay, registrant);
-    director.AddListener(onStudioSysStop, this, &StudioSystem::HandleStop, registrant);
-    director.AddListener(onStudioSysParam, this, &StudioSystem::HandleParam, registrant);
-    director.AddListener(onStudioSysVolume, this, &StudioSystem::HandleVolume, registrant);
-    director.AddListener(onStudioSysToggleMute, this, &StudioSystem::HandleToggleMute, registrant);
-    director.AddListener(onWindowFocusChange, this, &StudioSystem::OnFocusChange, registrant);
-    director.AddListener(onStudioSysVCAVolumeLow, this, &StudioSystem::HandleVcaLow, registrant);
-    director.AddListener(onStudioSysVCAVolumeMed, this, &StudioSystem::HandleVcaMed, registrant);
-    director.AddListener(onStudioSysVCAVolumeHi, this, &StudioSystem::HandleVcaHi, registrant);
-    director.AddListener(onStudioSysVCAVolumeMute, this, &StudioSystem::HandleVcaMute, registrant);
+    Director::Get().AddListeners(this, requestListeners_, "Tovel::StudioSystem::Init");
 }
 
 void StudioSystem::RemoveListeners()
 {
-    Director& director = Director::Get();
-    director.RemoveListener(onStudioSysPlay, this, &StudioSystem::HandlePlay);
-    director.RemoveListener(onStudioSysStop, this, &StudioSystem::HandleStop);
-    director.RemoveListener(onStudioSysParam, this, &StudioSystem::HandleParam);
-    director.RemoveListener(onStudioSysVolume, this, &StudioSystem::HandleVolume);
-    director.RemoveListener(onStudioSysToggleMute, this, &StudioSystem::HandleToggleMute);
-    director.RemoveListener(onWindowFocusChange, this, &StudioSystem::OnFocusChange);
-    director.RemoveListener(onStudioSysVCAVolumeLow, this, &StudioSystem::HandleVcaLow);
-    director.RemoveListener(onStudioSysVCAVolumeMed, this, &StudioSystem::HandleVcaMed);
-    director.RemoveListener(onStudioSysVCAVolumeHi, this, &StudioSystem::HandleVcaHi);
-    director.RemoveListener(onStudioSysVCAVolumeMute, this, &StudioSystem::HandleVcaMute);
+    Director::Get().RemoveListeners(this, requestListeners_);
     RemoveStartListeners(this);
 }
 

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +61,12 @@ public:
 
     // The key an event or VCA path is known by ("event:/SFX/Player/Jump" -> "Player_Jump").
     static std::string ShortName(std::string_view path);
+    // The paths of a GUID list's "{guid} path" lines; other lines get one
+    // trace line each and are skipped.
+    static std::vector<std::string> ParseGuidList(std::string_view text);
+    // The banks-folder file of a listed "bank:/Name"; empty, after a trace
+    // line, when the name would reach outside that folder.
+    static std::string BankFileOf(std::string_view listName);
     // Reports a failed audio call as one MODERATE trace line; true for success.
     static bool ErrorCheck(EventAudio::Result result, std::string_view function, int line);
 
@@ -72,7 +77,9 @@ public:
     bool UpdateHealthy() const { return updateHealthy_; }
 
 private:
-    bool Check(EventAudio::Result result, std::source_location where = std::source_location::current());
+    // The builtins name the calling member and line (clang 14 cannot compile
+    // std::source_location with this library); callers are always our members.
+    bool Check(EventAudio::Result result, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE());
     void ReadGuids();
     bool LoadBank(const std::string& file, EventAudio::Bank& bank);
     void AddBankVcas(const EventAudio::Bank& bank);
@@ -80,6 +87,7 @@ private:
     EventEntry* Find(const char* name);
     static EventSlot& NextSlot(EventEntry& entry);
     void SetVcaVolume(int selector, float volume);
+    static const ListenerEntry<StudioSystem> requestListeners_[];
     void RegisterRequests();
     void RemoveListeners();
 

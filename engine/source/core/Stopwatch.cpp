@@ -8,8 +8,8 @@ namespace Tovel {
 
 int64_t Stopwatch::NowNs()
 {
-    if (clock_)
-        return clock_();
+    if (testClock_)
+        return testClock_();
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -18,7 +18,7 @@ void Stopwatch::Start()
 {
     if (running_)
         return;
-    start_ = NowNs();
+    start_ = clock_();
     running_ = true;
     Director::Get().Queue(onTimerStart);
 }
@@ -27,7 +27,7 @@ void Stopwatch::Stop()
 {
     if (!running_)
         return;
-    stop_ = NowNs();
+    stop_ = clock_();
     running_ = false;
     Director::Get().Queue(onTimerStop);
 }
@@ -41,7 +41,7 @@ void Stopwatch::Reset()
 
 float Stopwatch::ElapsedMs() const
 {
-    const int64_t end = running_ ? NowNs() : stop_;
+    const int64_t end = running_ ? clock_() : stop_;
     return static_cast<float>((end - start_) / 1000000);
 }
 

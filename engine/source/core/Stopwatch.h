@@ -3,9 +3,16 @@
 
 namespace Tovel {
 
-// Steady-clock timer; every Start, Stop and Reset queues its timer event.
+// Timer on the steady clock, or on the clock it is given (tests that need
+// time to pass without waiting); every Start, Stop and Reset queues its
+// timer event.
 class Stopwatch {
 public:
+    // Nanoseconds on any monotonic scale.
+    using Clock = int64_t (*)();
+
+    explicit Stopwatch(Clock clock = &NowNs) : clock_(clock) {}
+
     void Start();
     void Stop();
     void Reset();
@@ -15,14 +22,14 @@ public:
 
     // Nanoseconds of the steady clock, or of the clock a test installed.
     static int64_t NowNs();
-    // Replaces the clock of every stopwatch so tests can step time by hand;
-    // null puts the steady clock back.
-    using Clock = int64_t (*)();
-    static void SetClock(Clock clock) { clock_ = clock; }
+    // Replaces the steady clock behind NowNs, so tests can step the time of
+    // stopwatches deep inside behaviours by hand; null puts it back.
+    static void SetClock(Clock clock) { testClock_ = clock; }
 
 private:
-    static inline Clock clock_ = nullptr;
+    static inline Clock testClock_ = nullptr;
 
+    Clock clock_;
     bool running_ = false;
     int64_t start_ = 0;
     int64_t stop_ = 0;

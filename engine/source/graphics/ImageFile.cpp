@@ -1,7 +1,13 @@
 #include "graphics/ImageFile.h"
 
+#include "core/Trace.h"
+
 #include <FreeImage.h>
 
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 namespace Tovel {
 
@@ -47,26 +53,66 @@ FIBITMAP* ToThirtyTwoBits(FIBITMAP* source)
 
 ImageFile ImageFile::Load(const std::string& path)
 {
-    ImageFile image;
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(path.c_str());
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
-        return image;
-    FIBITMAP* loaded = FreeImage_Load(format, path.c_str(), 0);
-    if (!loaded)
-        return image;
-    image.bitmap_.reset(loaded);
-    image.width_ = static_cast<uint16_t>(FreeImage_GetWidth(loaded));
-    image.height_ = static_cast<uint16_t>(FreeImage_GetHeight(loaded));
-    if (image.width_ == 0 || image.height_ == 0) {
-        image.bitmap_.reset();
-        return image;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        Trace::Print(Trace::MODERATE, "Image \"%s\" cannot be opened", path.c_str());
+        return {};
     }
-    const unsigned bits = FreeImage_GetBPP(loaded);
-    if (FreeImage_GetImageType(loaded) != FIT_BITMAP || (bits != 24 && bits != 32)) {
-        image.bitmap_.reset(ToThirtyTwoBits(loaded));
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) {
+        Trace::Print(Trace::MODERATE, "Image \"%s\" cannot be read", path.c_str());
+        return {};
+    }
+    return Decode(bytes, path);
+}
+
+ImageFile ImageFile::Decode(std::span<const uint8_t> bytes, const std::string& name)
+{
+    if (bytes.size() > std::numeric_limits<DWORD>::max()) {
+        Trace::Print(Trace::MODERATE, "Image \"%s\" is too large to load", name.c_str());
+        return {};
+    }
+    // FreeImage only reads a stream it is given memory for.
+    const std::unique_ptr<FIMEMORY, decltype(&FreeImage_CloseMemory)> stream(
+        FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())), &FreeImage_CloseMemory);
+    const FREE_IMAGE_FORMAT format = stream ? FreeImage_GetFileTypeFromMemory(stream.get(), 0) : FIF_UNKNOWN;
+    if (format != FIF_PNG && format != FIF_JPEG) {
+        Trace::Print(Trace::MODERATE, "Image \"%s\" is not a PNG or JPEG file; not loaded", name.c_str());
+        return {};
+    }
+    FreeImage_SeekMemory(stream.get(), 0, SEEK_SET);
+    const std::unique_ptr<FIBITMAP, Release> header(FreeImage_LoadFromMemory(format, stream.get(), FIF_LOAD_NOPIXELS));
+    const unsigned width = header ? FreeImage_GetWidth(header.get()) : 0;
+    const unsigned height = header ? FreeImage_GetHeight(header.get()) : 0;
+    if (width == 0 || height == 0) {
+        Trace::Print(Trace::MODERATE, "Image \"%s\" cannot be decoded", name.c_str());
+        return {};
+    }
+    if (width > kMaxSide || height > kMaxSide || static_cast<uint64_t>(width) * height > kMaxPixels) {
+        Trace::Print(Trace::MODERATE, "Image \"%s\" is %u x %u pixels, more than the %u x %u limit", name.c_str(), width,
+                     height, kMaxSide, kMaxSide);
+        return {};
+    }
+
+    FreeImage_SeekMemory(stream.get(), 0, SEEK_SET);
+    ImageFile image;
+    image.bitmap_.reset(FreeImage_LoadFromMemory(format, stream.get(), 0));
+    // The pixels must match the header that passed the size check.
+    if (!image.bitmap_ || FreeImage_GetWidth(image.bitmap_.get()) != width ||
+        FreeImage_GetHeight(image.bitmap_.get()) != height) {
+        Trace::Print(Trace::MODERATE, "Image \"%s\" cannot be decoded", name.c_str());
+        return {};
+    }
+    image.width_ = width;
+    image.height_ = height;
+    const unsigned bits = FreeImage_GetBPP(image.bitmap_.get());
+    if (FreeImage_GetImageType(image.bitmap_.get()) != FIT_BITMAP || (bits != 24 && bits != 32)) {
+        image.bitmap_.reset(ToThirtyTwoBits(image.bitmap_.get()));
         image.converted_ = true;
+        if (!image.bitmap_) {
+            Trace::Print(Trace::MODERATE, "Image \"%s\" cannot be converted to 32 bits", name.c_str());
+            return {};
+        }
     }
     return image;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 struct FIBITMAP;
@@ -10,20 +11,29 @@ namespace Tovel {
 // An image decoded by FreeImage, in its bottom-up rows of BGR or BGRA bytes.
 // Images of any other layout (palette, grey, 16 bits per channel) are
 // converted to 32-bit BGRA on load, so a readable file always shows.
+// Only the formats the game ships are decoded (PNG and JPEG, told by their
+// content), and only up to kMaxSide pixels a side and kMaxPixels in all: the
+// header is read first, so a hostile file cannot make the decoder allocate
+// gigabytes.
 class ImageFile {
 public:
     enum class Kind { Unknown, Png, Jpeg, Other };
 
-    // Type from the content, else from the name; empty when unreadable.
+    static constexpr unsigned kMaxSide = 16384; // the usual GL texture limit
+    static constexpr unsigned kMaxPixels = 32u << 20;
+
+    // Empty, after one trace line, when unreadable or refused.
     static ImageFile Load(const std::string& path);
+    // The same from bytes in memory; `name` is only used in the trace line.
+    static ImageFile Decode(std::span<const uint8_t> bytes, const std::string& name);
 
     ImageFile() = default;
     ImageFile(ImageFile&&) noexcept = default;
     ImageFile& operator=(ImageFile&&) noexcept = default;
 
     explicit operator bool() const { return bitmap_ != nullptr; }
-    uint16_t Width() const { return width_; }
-    uint16_t Height() const { return height_; }
+    unsigned Width() const { return width_; }
+    unsigned Height() const { return height_; }
     unsigned BitsPerPixel() const;
     // True when the file was stored in another layout and converted to 32 bits.
     bool Converted() const { return converted_; }
@@ -39,8 +49,8 @@ private:
         void operator()(FIBITMAP* bitmap) const;
     };
     std::unique_ptr<FIBITMAP, Release> bitmap_;
-    uint16_t width_ = 0;
-    uint16_t height_ = 0;
+    unsigned width_ = 0;
+    unsigned height_ = 0;
     bool converted_ = false;
 };
 

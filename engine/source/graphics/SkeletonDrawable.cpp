@@ -13,6 +13,8 @@
 #include "graphics/skeleton/RuntimeHooks.h"
 #include "graphics/skeleton/SkeletonJson.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace Tovel {
@@ -112,9 +114,11 @@ private:
     GLuint buffer_ = 0;
 };
 
+// Keyed colours may leave [0, 1] (or be NaN); clamped before the integer
+// conversion, which would be undefined for them.
 float ColourByte(float value)
 {
-    return static_cast<float>(static_cast<int>(value * 255.0f) & 0xFF);
+    return value >= 0.0f ? std::floor(std::min(value, 1.0f) * 255.0f) : 0.0f;
 }
 
 const Texture* PageTexture(const Skeletal::AtlasRegion& region)

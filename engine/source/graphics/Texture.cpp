@@ -25,6 +25,13 @@ UploadFormat ChooseFormat(ImageFile::Kind kind, unsigned bits, int callerFormat)
     return {alpha ? GL_RGBA : GL_RGB, source};
 }
 
+// ImageFile refuses sides above kMaxSide, so they fit the texture's 16 bits.
+static_assert(ImageFile::kMaxSide <= UINT16_MAX);
+uint16_t TextureSide(unsigned side)
+{
+    return static_cast<uint16_t>(side);
+}
+
 } // namespace
 
 LoadedTexture LoadTexture(const std::string& path, int internalFormat)
@@ -33,7 +40,7 @@ LoadedTexture LoadTexture(const std::string& path, int internalFormat)
         // No context yet (tools and tests without a window): the size is
         // still known, the image shows as the default texture.
         const ImageFile image = ImageFile::Load(path);
-        return {0, image.Width(), image.Height()};
+        return {0, TextureSide(image.Width()), TextureSide(image.Height())};
     }
     GraphicsSystem::Get().MakeContextCurrent();
     LoadedTexture result;
@@ -49,10 +56,10 @@ LoadedTexture LoadTexture(const std::string& path, int internalFormat)
         // Nothing to show: give the name back; callers see 0 and use the default.
         glBindTexture(GL_TEXTURE_2D, 0);
         glDeleteTextures(1, &result.name);
-        return {0, image.Width(), image.Height()};
+        return {0, 0, 0};
     }
-    result.width = image.Width();
-    result.height = image.Height();
+    result.width = TextureSide(image.Width());
+    result.height = TextureSide(image.Height());
     const UploadFormat format = ChooseFormat(ImageFile::KindByName(path), image.BitsPerPixel(), internalFormat);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, format.internal, result.width, result.height, 0, format.source, GL_UNSIGNED_BYTE,

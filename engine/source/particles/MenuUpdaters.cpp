@@ -19,7 +19,8 @@ void Integrate(Float4& acceleration, Float4& velocity, Float4& position, float d
 }
 } // namespace
 
-ParticleSystem::SwayUpdater::SwayUpdater(uint32_t slots, float sway) : periods_(slots), clocks_(slots), sway_(sway)
+ParticleSystem::SwayUpdater::SwayUpdater(uint32_t slots, float sway, Stopwatch::Clock clock)
+    : periods_(slots), clocks_(slots, Stopwatch(clock)), sway_(sway)
 {
     for (uint32_t i = 0; i < slots; ++i) {
         periods_[i] = 1.0f + Uniform01();

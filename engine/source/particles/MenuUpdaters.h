@@ -14,7 +14,7 @@ class frameController;
 // turns round and the one shared sway value flips sign.
 class ParticleSystem::SwayUpdater : public ParticleUpdater {
 protected:
-    SwayUpdater(uint32_t slots, float sway);
+    SwayUpdater(uint32_t slots, float sway, Stopwatch::Clock clock);
 
     // Flips for every slot whose period is over; returns the sway as it was
     // before any flip of this call.
@@ -29,7 +29,10 @@ protected:
 // alpha together between 0 and 1.
 class ParticleSystem::MenuSparkleUpdater : public SwayUpdater {
 public:
-    MenuSparkleUpdater(uint32_t slots, float sway, bool pulseRising) : SwayUpdater(slots, sway), rising_(pulseRising) {}
+    MenuSparkleUpdater(uint32_t slots, float sway, bool pulseRising, Stopwatch::Clock clock = &Stopwatch::NowNs)
+        : SwayUpdater(slots, sway, clock), rising_(pulseRising)
+    {
+    }
     void Update(ParticleData& block) override;
 
 private:
@@ -39,7 +42,11 @@ private:
 // Leaves sway and fall at the measured frame time, held at alpha 0.7.
 class ParticleSystem::MenuLeavesUpdater : public SwayUpdater {
 public:
-    MenuLeavesUpdater(uint32_t slots, float sway, const frameController& frames) : SwayUpdater(slots, sway), frames_(frames) {}
+    MenuLeavesUpdater(uint32_t slots, float sway, const frameController& frames,
+                      Stopwatch::Clock clock = &Stopwatch::NowNs)
+        : SwayUpdater(slots, sway, clock), frames_(frames)
+    {
+    }
     void Update(ParticleData& block) override;
 
 private:

@@ -15,15 +15,15 @@ float DrawSign()
 }
 } // namespace
 
-void ParticleSystem::BasicBoxUpdater::Update(ParticleData& block)
+void ParticleSystem::BasicBoxUpdater::Step(ParticleData& block, ParticleSteps::AccelerationStart start)
 {
     const float u = lift_ * Uniform01();
-    ParticleSteps::EulerStep(block, {acceleration_.x, u * acceleration_.y, acceleration_.z, 0.0f});
+    ParticleSteps::EulerStep(block, {acceleration_.x, u * acceleration_.y, acceleration_.z, 0.0f}, start);
 }
 
-void ParticleSystem::BasicRainUpdater::Update(ParticleData& block)
+void ParticleSystem::BasicRainUpdater::Step(ParticleData& block, ParticleSteps::AccelerationStart start)
 {
-    ParticleSteps::EulerStep(block, {acceleration_.x, acceleration_.y, acceleration_.z, 0.0f});
+    ParticleSteps::EulerStep(block, {acceleration_.x, acceleration_.y, acceleration_.z, 0.0f}, start);
 }
 
 void ParticleSystem::DiscoUpdater::Update(ParticleData& block)

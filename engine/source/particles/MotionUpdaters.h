@@ -11,12 +11,15 @@ class Entity;
 class ParticleSystem::BasicBoxUpdater : public ParticleUpdater {
 public:
     explicit BasicBoxUpdater(Float4 acceleration) : BasicBoxUpdater(acceleration, 3.0f) {}
-    void Update(ParticleData& block) override;
+    void Update(ParticleData& block) override { Step(block, ParticleSteps::AccelerationStart::Accumulated); }
+    void UpdateFromRest(ParticleData& block) override { Step(block, ParticleSteps::AccelerationStart::FromRest); }
 
 protected:
     BasicBoxUpdater(Float4 acceleration, float lift) : acceleration_(acceleration), lift_(lift) {}
 
 private:
+    void Step(ParticleData& block, ParticleSteps::AccelerationStart start);
+
     Float4 acceleration_;
     float lift_;
 };
@@ -31,9 +34,12 @@ public:
 class ParticleSystem::BasicRainUpdater : public ParticleUpdater {
 public:
     explicit BasicRainUpdater(Float4 acceleration) : acceleration_(acceleration) {}
-    void Update(ParticleData& block) override;
+    void Update(ParticleData& block) override { Step(block, ParticleSteps::AccelerationStart::Accumulated); }
+    void UpdateFromRest(ParticleData& block) override { Step(block, ParticleSteps::AccelerationStart::FromRest); }
 
 private:
+    void Step(ParticleData& block, ParticleSteps::AccelerationStart start);
+
     Float4 acceleration_;
 };
 

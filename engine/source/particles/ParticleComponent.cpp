@@ -1,6 +1,6 @@
 #include "particles/ParticleComponent.h"
 
-#include <algorithm>
+#include "particles/ParticleSteps.h"
 
 namespace Tovel {
 
@@ -33,9 +33,13 @@ void ParticleComponent::Update(float dt)
         if (!active_)
             return; // a generator ended the effect; updaters skip this frame
     }
-    std::fill_n(particles_.acceleration, particles_.capacity, Float4{});
-    for (const auto& updater : updaters_) {
-        updater->Update(particles_);
+    // Acceleration starts every frame from zero; the first updater clears
+    // the living range, in its own pass where it can.
+    for (size_t k = 0; k < updaters_.size(); ++k) {
+        if (k == 0)
+            updaters_[k]->UpdateFromRest(particles_);
+        else
+            updaters_[k]->Update(particles_);
         if (!active_)
             return; // an updater ended the effect; the block has no arrays now
     }

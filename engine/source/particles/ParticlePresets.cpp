@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* GoldLeaf = "VFX/leaf_gold_collectable.png";
 constexpr const char* Sparkle = "VFX/sparkle.png";
+constexpr const char* SparkleGlow = "VFX/sparkle_glow.png";
 constexpr const char* WhiteDot = "VFX/white_particle.png";
 constexpr const char* Crystal = "VFX/crystal.png";
 constexpr const char* CreditsImage = "Logos/Credits.png";
@@ -41,9 +42,9 @@ ColorRange AllOf(Float4 colour)
     return {colour, colour, colour, colour};
 }
 
-Stopwatch StartedClock()
+Stopwatch StartedClock(Stopwatch::Clock source)
 {
-    Stopwatch clock;
+    Stopwatch clock(source);
     clock.Start();
     return clock;
 }
@@ -111,19 +112,21 @@ void ParticleSystem::StartMenuLeaves()
     effect.Generate<MenuLeavesGenerator>(effect.Setup(19.0f, {}, {}))
         .Generate<StaticTimeGenerator>(image, 20.0f, 20.0f)
         .Generate<DynamicColorGenerator>(image, AllOf(Rgb(1, 1, 1)))
-        .Evolve<MenuLeavesUpdater>(200u, 1.5f, frameController::Get())
+        .Evolve<MenuLeavesUpdater>(200u, 1.5f, frameController::Get(), clock_)
         .Evolve<BasicTimeUpdater>()
         .StartIn(*this);
 }
 
 void ParticleSystem::StartMenuSparkles()
 {
-    EffectBuilder effect(*this, Sparkle, 300, 53);
+    // A few pixels across on screen: warm glowing dots read over the dusk
+    // sky where a thin white star is lost.
+    EffectBuilder effect(*this, SparkleGlow, 300, 53);
     const Texture* image = effect.Image();
     effect.Generate<MenuSparkleGenerator>(effect.Setup(20.0f, {}, {}))
         .Generate<StaticTimeGenerator>(image, 20.0f, 20.0f)
-        .Generate<DynamicColorGenerator>(image, AllOf(Rgb(1, 1, 1)))
-        .Evolve<MenuSparkleUpdater>(300u, 1.5f, true)
+        .Generate<DynamicColorGenerator>(image, AllOf(Rgb(1.0f, 0.95f, 0.69f)))
+        .Evolve<MenuSparkleUpdater>(300u, 1.5f, true, clock_)
         .Evolve<BasicTimeUpdater>()
         .StartIn(*this);
 }
@@ -219,10 +222,10 @@ void ParticleSystem::StartRaveSparkles(Entity* hero)
 {
     EffectBuilder effect(*this, Sparkle, 500, 100);
     const Texture* image = effect.Image();
-    effect.Generate<SparkleRaveGenerator>(effect.Setup(15.05f, {}, {}, hero), StartedClock())
+    effect.Generate<SparkleRaveGenerator>(effect.Setup(15.05f, {}, {}, hero), StartedClock(clock_))
         .Generate<StaticTimeGenerator>(image, 0.3f, 0.3f)
         .Generate<CaveSparkleRaveColorGenerator>(image, AllOf(Rgb(1, 1, 1)))
-        .Evolve<SparkleRaveUpdater>(effect.Component(), StartedClock())
+        .Evolve<SparkleRaveUpdater>(effect.Component(), StartedClock(clock_))
         .Evolve<BasicTimeUpdater>()
         .StartIn(*this);
 }
@@ -261,7 +264,7 @@ void ParticleSystem::StartBounceGlow(Entity* mushroom)
     EffectBuilder effect(*this, WhiteDot, 20, 100);
     const Texture* image = effect.Image();
     // Never started: the glow lasts until the mushroom goes or the scene unloads.
-    const Stopwatch idleClock;
+    const Stopwatch idleClock(clock_);
     effect.Generate<MushroomPositionGenerator>(effect.Setup(10.6f, AboveEntity(mushroom), {0.5f, 0.5f, 0.0f, 0.0f}, mushroom, true))
         .Generate<MushroomScaleGenerator>(image, Float2{0.05f, 0.05f}, effect.Ending(mushroom))
         .Generate<MushroomColorGenerator>(image, AllOf(Rgb(0.7f, 0.99f, 0.99f)), effect.Ending(mushroom))
@@ -278,7 +281,7 @@ void ParticleSystem::StartBounceBurst(Entity* mushroom)
         .Generate<MushroomScaleGenerator>(image, Float2{0.05f, 0.05f}, effect.Ending(mushroom))
         .Generate<MushroomColorGenerator>(image, AllOf(Rgb(0.7f, 0.99f, 0.99f)), effect.Ending(mushroom))
         .Generate<StaticTimeGenerator>(image, 0.2f, 0.2f)
-        .Evolve<MushroomTwoUpdater>(effect.Component(), 1.0f, StartedClock(), mushroom)
+        .Evolve<MushroomTwoUpdater>(effect.Component(), 1.0f, StartedClock(clock_), mushroom)
         .StartIn(*this);
 }
 
@@ -289,7 +292,7 @@ void ParticleSystem::StartPickupSparkle(float x, float y)
     effect.Generate<CollectGenerator>(effect.Setup(13.9f, {x, y, 0.0f, 0.0f}, {0.25f, 0.25f, 0.0f, 0.0f}), Float2{0.1f, 0.1f})
         .Generate<ColorGenerator>(image, ColorRange{{1, 1, 0.5f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}})
         .Generate<StaticTimeGenerator>(image, 0.3f, 0.3f)
-        .Evolve<CollectUpdater>(effect.Component(), 1.0f, StartedClock(), Float4{x, y, 1.0f, 1.0f})
+        .Evolve<CollectUpdater>(effect.Component(), 1.0f, StartedClock(clock_), Float4{x, y, 1.0f, 1.0f})
         .StartIn(*this);
 }
 
@@ -297,7 +300,7 @@ void ParticleSystem::StartFireworks(float x, float y)
 {
     // No particles of its own: only the updater that starts the bursts.
     auto component = std::make_shared<ParticleComponent>(1);
-    component->AddUpdater(std::make_shared<FireworksUpdater>(*this, StartedClock(), 0.05f, Float2{x, y}));
+    component->AddUpdater(std::make_shared<FireworksUpdater>(*this, StartedClock(clock_), 0.05f, Float2{x, y}));
     AddComponent(std::move(component));
 }
 
@@ -310,7 +313,7 @@ void ParticleSystem::StartFireworkBurst(float x, float y)
     effect.Generate<CollectGenerator>(effect.Setup(10.6f, {x, y, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f, 0.0f}), Float2{0.2f, 0.2f})
         .Generate<ColorGenerator>(image, ColorRange{{0, 0, 0.5f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}})
         .Generate<StaticTimeGenerator>(image, 2.0f, 2.0f)
-        .Evolve<CollectUpdater>(effect.Component(), 2.0f, StartedClock(), Float4{x, y, 1.0f, 1.0f})
+        .Evolve<CollectUpdater>(effect.Component(), 2.0f, StartedClock(clock_), Float4{x, y, 1.0f, 1.0f})
         .Evolve<BasicTimeUpdater>()
         .StartIn(*this);
 }
@@ -319,7 +322,7 @@ void ParticleSystem::StartDeathEffect(Entity* hero)
 {
     EffectBuilder effect(*this, WhiteDot, 35, 150);
     const Texture* image = effect.Image();
-    const Stopwatch idleClock;
+    const Stopwatch idleClock(clock_);
     effect.Generate<MushroomPositionGenerator>(effect.Setup(14.9f, AboveEntity(hero), {0.5f, 0.5f, 0.0f, 0.0f}, hero, true))
         .Generate<MushroomScaleGenerator>(image, Float2{0.1f, 0.1f}, effect.Ending(hero))
         .Generate<PlayerTrailColorGenerator>(image, AllOf(Rgb(0.7f, 1.0f, 1.0f)))
@@ -336,7 +339,7 @@ void ParticleSystem::StartRespawnEffect(Entity* hero)
         .Generate<MushroomScaleGenerator>(image, Float2{0.05f, 0.05f}, effect.Ending(hero))
         .Generate<PlayerTrailColorGenerator>(image, AllOf(Rgb(0.7f, 1.0f, 1.0f)))
         .Generate<StaticTimeGenerator>(image, 0.5f, 0.5f)
-        .Evolve<RespawnUpdater>(effect.Component(), StartedClock())
+        .Evolve<RespawnUpdater>(effect.Component(), StartedClock(clock_))
         .Evolve<BasicTimeUpdater>()
         .StartIn(*this);
 }

@@ -10,9 +10,14 @@ class ParticleComponent;
 // living range of one or two arrays, written so the compiler vectorises it.
 namespace ParticleSteps {
 
+// Zeroes the acceleration of the living particles; the others get theirs
+// cleared when they wake, since waking puts them in the living range.
+void ClearAcceleration(ParticleData& block);
+enum class AccelerationStart { Accumulated, FromRest };
 // acceleration += g h, then velocity += acceleration h, then position +=
-// velocity h: three passes, all four components.
-void EulerStep(ParticleData& block, Float4 g);
+// velocity h, all four components, in one pass. FromRest takes the
+// acceleration as cleared first, without reading it.
+void EulerStep(ParticleData& block, Float4 g, AccelerationStart start = AccelerationStart::Accumulated);
 // velocity = (position - centre) k, then position += velocity h.
 void DriftFrom(ParticleData& block, Float4 centre, float k);
 void ScaleBy(ParticleData& block, float fx, float fy);

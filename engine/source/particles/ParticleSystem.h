@@ -1,5 +1,6 @@
 #pragma once
 #include "core/BaseSystem.h"
+#include "core/Stopwatch.h"
 #include "particles/ParticleData.h"
 
 #include <array>
@@ -111,6 +112,8 @@ public:
     const std::vector<std::shared_ptr<ParticleComponent>>& Components() const { return components_; }
 
     void SetCreditsHooks(CreditsHooks hooks) { creditsHooks_ = std::move(hooks); }
+    // The clock of the presets' stopwatches (their deadlines and periods).
+    void SetClock(Stopwatch::Clock clock) { clock_ = clock; }
     void SetTextureSource(TextureSource source) { textureSource_ = std::move(source); }
     const Texture* EffectTexture(const char* image) const;
     float MusicVolume(const char* event) const;
@@ -152,11 +155,15 @@ public:
     static void ResetRandom();
 
 private:
+    // Listened to for the system's whole life.
+    static const ListenerEntry<ParticleSystem> sceneListeners_[];
+
     std::vector<std::shared_ptr<ParticleComponent>> components_;
     void WithdrawBounceEffects();
 
     CreditsHooks creditsHooks_;
     TextureSource textureSource_;
+    Stopwatch::Clock clock_ = &Stopwatch::NowNs;
     bool bounceEffectsInstalled_ = false;
 };
 

@@ -12,6 +12,10 @@ public:
     ParticleUpdater& operator=(const ParticleUpdater&) = delete;
 
     virtual void Update(ParticleData& block) = 0;
+    // Runs as the frame's first updater, while the living range still holds
+    // last frame's acceleration: clears it, then updates. An updater that
+    // overwrites the acceleration anyway folds the clear into its own pass.
+    virtual void UpdateFromRest(ParticleData& block);
 };
 
 } // namespace Tovel

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 namespace {
 
@@ -247,4 +247,4 @@ Result ReadBankFile(const std::string& path, BankData& out)
     return ParseBank(bytes, out);
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // What a bank file holds, as its designer put it in (README.md has the layout).
 
@@ -95,4 +95,4 @@ Result ReadBankFile(const std::string& path, BankData& out);
 // The checksum the header carries (CRC-32, the polynomial of zlib and PNG).
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

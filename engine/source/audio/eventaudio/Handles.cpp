@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 bool Handle::IsValid() const
 {
@@ -226,4 +226,4 @@ Result EventInstance::GetTimelinePosition(int* position) const
     });
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 class System;
 class EventInstance;
@@ -90,4 +90,4 @@ private:
     friend class System;
 };
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 Output::~Output()
 {
@@ -139,4 +139,4 @@ void Output::SetGains(ALuint source, ALuint filter, float gain, float gainHF)
     alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(filter));
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // The OpenAL Soft device and context the layer plays through, with the EFX
 // low-pass filter where the device offers it.
@@ -50,4 +50,4 @@ private:
     void (*filterf_)(ALuint, ALenum, ALfloat) = nullptr;
 };
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 namespace {
 double Seconds(Playback::Clock::duration span)
@@ -262,4 +262,4 @@ void Playback::Advance(Clock::time_point now, const LevelsOf& levels, Output& ou
             voices_[t]->Play();
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // A sound of an event as loaded: where its file is, how long it is and,
 // for an effect, the decoded buffer (0 without a device).
@@ -110,4 +110,4 @@ private:
     std::vector<float> parameterTargets_;
 };
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -1,6 +1,6 @@
 #include "audio/eventaudio/Result.h"
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 const char* ErrorString(Result result)
 {
@@ -20,8 +20,10 @@ const char* ErrorString(Result result)
     case Result::ErrParameterNotFound: return "The event has no parameter of that name or id.";
     case Result::ErrTruncated: return "The text was cut short to fit the buffer.";
     case Result::ErrOutput: return "The audio output device failed.";
+    case Result::ErrSoundFileTooLong: return "A sound file to decode whole is longer than an effect may be.";
+    case Result::ErrPathOutsideAssets: return "A bank names a sound file outside the asset folders.";
     }
     return "Unknown result code.";
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // Every call of the layer reports one of these; 0 is success.
 enum class Result : int {
@@ -19,9 +19,11 @@ enum class Result : int {
     ErrParameterNotFound,  // the event has no parameter of that name or id
     ErrTruncated,          // the text did not fit the buffer given
     ErrOutput,             // the audio device failed
+    ErrSoundFileTooLong,   // a sound to decode whole claims more frames than an effect may hold
+    ErrPathOutsideAssets,  // a bank names a sound file outside the asset folders
 };
 
 // Our own one-line description of a result, for trace lines.
 const char* ErrorString(Result result);
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -1,12 +1,13 @@
 #include "audio/eventaudio/System.h"
 
 #include "audio/eventaudio/SoundFile.h"
+#include "levels/ContainedPath.h"
 #include "core/Trace.h"
 
 #include <algorithm>
 #include <filesystem>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 namespace {
 float Lerp(float a, float b, float t)
@@ -41,7 +42,7 @@ Result System::Initialize(int maxVoices, std::uint32_t flags)
     if (maxVoices <= 0)
         return Result::ErrInvalidParam;
     if (!(flags & InitNoOutput) && !output_.Open(maxVoices))
-        Tovel::Trace::Print(Tovel::Trace::MODERATE,
+        Trace::Print(Trace::MODERATE,
                             "Event audio: no audio output device could be opened; sounds run silent on the clock");
     initialized_ = true;
     return Result::Ok;
@@ -89,7 +90,7 @@ Result System::Update()
     if (!initialized_)
         return Result::ErrNotInitialized;
     if (output_.IsOpen() && !output_.Connected()) {
-        Tovel::Trace::Print(Tovel::Trace::MODERATE, "Event audio: the audio device was lost; sounds continue silent");
+        Trace::Print(Trace::MODERATE, "Event audio: the audio device was lost; sounds continue silent");
         DropOutput();
     }
     const auto now = Playback::Clock::now();
@@ -126,21 +127,32 @@ Result System::Update()
     return Result::Ok;
 }
 
-Result System::LoadSounds(const std::string& folder, const EventDef& def, BankState& bank, EventModel& model)
+Result System::LoadSounds(const std::string& bankPath, const EventDef& def, BankState& bank, EventModel& model)
 {
+    // Sound paths come from the file: they may climb to a sibling folder
+    // ("../SFX/Jump.wav") but not out of the asset tree.
+    const std::string folder = FolderOf(bankPath);
+    const std::string root = ContainmentRoot(bankPath);
     for (const TrackDef& track : def.tracks) {
         std::vector<SoundAsset>& assets = model.sounds.emplace_back();
         for (const SoundDef& sound : track.choices) {
             SoundAsset& asset = assets.emplace_back();
-            asset.path = (std::filesystem::path(folder) / sound.file).string();
+            const std::optional<std::string> path = JoinInside(folder, sound.file, root);
+            if (!path)
+                return Result::ErrPathOutsideAssets;
+            asset.path = *path;
             SoundFile file;
             if (!file.Open(asset.path))
                 return std::filesystem::exists(asset.path) ? Result::ErrSoundFileBad : Result::ErrFileNotFound;
             asset.seconds = file.Seconds();
+            // Refused with or without a device, so a bank loads the same everywhere.
+            if (!sound.stream && !file.FitsWhole())
+                return Result::ErrSoundFileTooLong;
             if (sound.stream || !output_.IsOpen())
                 continue;
             std::vector<std::int16_t> pcm;
-            file.Read(pcm, file.Frames());
+            if (const Result decoded = file.ReadWhole(pcm); decoded != Result::Ok)
+                return decoded;
             asset.buffer = output_.CreateBuffer(pcm, file.Channels(), file.SampleRate());
             if (asset.buffer)
                 bank.buffers.push_back(asset.buffer);
@@ -166,10 +178,9 @@ Result System::LoadBankFile(const char* path, std::uint32_t, Bank* bank)
 
     BankState state;
     state.file = key;
-    const std::string folder = std::filesystem::path(path).parent_path().string();
     for (EventDef& def : data.events) {
         auto model = std::make_shared<EventModel>();
-        const Result loaded = LoadSounds(folder, def, state, *model);
+        const Result loaded = LoadSounds(path, def, state, *model);
         if (loaded != Result::Ok) {
             for (ALuint buffer : state.buffers)
                 output_.DeleteBuffer(buffer);
@@ -319,4 +330,4 @@ Playback* System::FindInstance(std::uint64_t id)
     return found == instances_.end() ? nullptr : found->second.get();
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

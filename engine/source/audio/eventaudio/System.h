@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // The event-audio system: loads banks, finds events and VCAs by path, and
 // plays event instances through OpenAL Soft. Everything happens on the
@@ -71,7 +71,7 @@ private:
     DescriptionState* FindDescription(std::uint64_t id);
     Playback* FindInstance(std::uint64_t id);
 
-    Result LoadSounds(const std::string& folder, const EventDef& def, BankState& bank, EventModel& model);
+    Result LoadSounds(const std::string& bankPath, const EventDef& def, BankState& bank, EventModel& model);
     Result UnloadBank(std::uint64_t id);
     Result CreateInstance(std::uint64_t description, EventInstance* instance);
     std::map<std::string, MixLevels> CurrentLevels(Playback::Clock::time_point now) const;
@@ -91,4 +91,4 @@ private:
     std::map<std::string, Guid> stringIds_;
 };
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

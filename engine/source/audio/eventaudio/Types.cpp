@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 namespace {
 // Byte index at which each dash of the text form follows.
@@ -50,4 +50,4 @@ bool Guid::Parse(std::string_view text, Guid& out)
     return true;
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // 16 bytes in the order they are written in text, "{xxxxxxxx-xxxx-...}".
 struct Guid {
@@ -47,4 +47,4 @@ enum InitFlags : std::uint32_t {
     InitNoOutput = 1, // never open a device: every instance runs on the silent clock
 };
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 Voice::Voice(Output& output, ALuint buffer, bool loop) : output_(output), loop_(loop)
 {
@@ -100,4 +100,4 @@ void Voice::Service()
         alSourcePlay(source_);
 }
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-namespace EventAudio {
+namespace Tovel::EventAudio {
 
 // One sound of a playing instance on one OpenAL source: a whole decoded
 // buffer for effects, or a file streamed through a ring of buffers.
@@ -46,4 +46,4 @@ private:
     std::array<ALuint, kStreamBuffers> buffers_{};
 };
 
-} // namespace EventAudio
+} // namespace Tovel::EventAudio

@@ -4,6 +4,7 @@
 #include "graphics/skeleton/RuntimeHooks.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace Tovel::Skeletal {
 
@@ -165,15 +166,26 @@ std::unique_ptr<Atlas> Atlas::Parse(std::string_view text, const std::string& di
             region.originalWidth = region.width;
             region.originalHeight = region.height;
         }
+        if (region.x < 0 || region.y < 0 || region.width < 0 || region.height < 0) {
+            Trace::Print(Trace::MODERATE, "Atlas region \"%s\" has a negative position or size", region.name.c_str());
+            return nullptr;
+        }
         if (region.page->width <= 0 || region.page->height <= 0)
             continue;
-        float pageWidth = static_cast<float>(region.page->width);
-        float pageHeight = static_cast<float>(region.page->height);
-        bool turned = region.degrees == 90;
-        region.u = region.x / pageWidth;
-        region.v = region.y / pageHeight;
-        region.u2 = (region.x + (turned ? region.height : region.width)) / pageWidth;
-        region.v2 = (region.y + (turned ? region.width : region.height)) / pageHeight;
+        const bool turned = region.degrees == 90;
+        // Widened: coordinates near the int limit must not wrap past the check.
+        const int64_t right = static_cast<int64_t>(region.x) + (turned ? region.height : region.width);
+        const int64_t bottom = static_cast<int64_t>(region.y) + (turned ? region.width : region.height);
+        if (right > region.page->width || bottom > region.page->height) {
+            Trace::Print(Trace::MODERATE, "Atlas region \"%s\" lies outside its page", region.name.c_str());
+            return nullptr;
+        }
+        const float pageWidth = static_cast<float>(region.page->width);
+        const float pageHeight = static_cast<float>(region.page->height);
+        region.u = static_cast<float>(region.x) / pageWidth;
+        region.v = static_cast<float>(region.y) / pageHeight;
+        region.u2 = static_cast<float>(right) / pageWidth;
+        region.v2 = static_cast<float>(bottom) / pageHeight;
     }
     return atlas;
 }

@@ -8,8 +8,11 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <optional>
 
 namespace Tovel::Skeletal {
 
@@ -17,36 +20,78 @@ namespace {
 
 using Json = rapidjson::Value;
 
-float Float(const Json& object, const char* key, float fallback)
-{
-    auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsNumber() ? found->value.GetFloat() : fallback;
-}
+// Exports nest about ten deep; anything far deeper is not a skeleton.
+constexpr int kMaxDepth = 64;
+// Triangle indices are 16 bits wide.
+constexpr size_t kMaxMeshVertices = 65536;
 
-int Int(const Json& object, const char* key, int fallback)
-{
-    auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsInt() ? found->value.GetInt() : fallback;
-}
-
-bool Bool(const Json& object, const char* key, bool fallback)
-{
-    auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsBool() ? found->value.GetBool() : fallback;
-}
-
-std::string String(const Json& object, const char* key, const std::string& fallback = {})
-{
-    auto found = object.FindMember(key);
-    return found != object.MemberEnd() && found->value.IsString() ? found->value.GetString() : fallback;
-}
-
+// Every lookup checks the type of what it reads: a file may hold a number
+// where an object belongs, and rapidjson's accessors trust their caller.
 const Json* Member(const Json& object, const char* key)
 {
     if (!object.IsObject())
         return nullptr;
     auto found = object.FindMember(key);
     return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+// Numbers were checked to fit a float when the document was validated.
+float Float(const Json& object, const char* key, float fallback)
+{
+    const Json* value = Member(object, key);
+    return value && value->IsNumber() ? value->GetFloat() : fallback;
+}
+
+int Int(const Json& object, const char* key, int fallback)
+{
+    const Json* value = Member(object, key);
+    return value && value->IsInt() ? value->GetInt() : fallback;
+}
+
+bool Bool(const Json& object, const char* key, bool fallback)
+{
+    const Json* value = Member(object, key);
+    return value && value->IsBool() ? value->GetBool() : fallback;
+}
+
+std::string String(const Json& object, const char* key, const std::string& fallback = {})
+{
+    const Json* value = Member(object, key);
+    return value && value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : fallback;
+}
+
+// Walks the whole document without recursion: false, with the reason, when
+// it nests deeper than kMaxDepth or holds a number no float can carry.
+bool ValidateDocument(const Json& root, std::string& error)
+{
+    std::vector<std::pair<const Json*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (depth > kMaxDepth) {
+            error = "the document nests deeper than " + std::to_string(kMaxDepth) + " levels";
+            return false;
+        }
+        if (value->IsNumber() && std::abs(value->GetDouble()) > std::numeric_limits<float>::max()) {
+            error = "a number is out of range";
+            return false;
+        }
+        if (value->IsArray())
+            for (const Json& item : value->GetArray())
+                pending.push_back({&item, depth + 1});
+        else if (value->IsObject())
+            for (const auto& member : value->GetObject())
+                pending.push_back({&member.value, depth + 1});
+    }
+    return true;
+}
+
+// The integer a float from a vertex list stands for, when it is one in [0, limit).
+std::optional<int> IndexIn(float value, size_t limit)
+{
+    if (!(value >= 0.0f) || value >= static_cast<float>(limit))
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 const Json* Array(const Json& object, const char* key)
@@ -233,6 +278,10 @@ private:
                     if (!attachment)
                         return false;
                     std::string key = attachment->name;
+                    // A later entry of the same name wins, as in any JSON
+                    // object; a linked mesh it replaces must not be resolved.
+                    if (const Attachment* replaced = skin->Find(slot, key))
+                        std::erase_if(linked_, [replaced](const LinkedMesh& link) { return link.mesh == replaced; });
                     skin->Add(slot, key, std::move(attachment));
                 }
             }
@@ -329,6 +378,8 @@ private:
         if (mesh.regionUVs.size() % 2 != 0)
             return Failed(what + " has an odd number of uvs");
         size_t vertexCount = mesh.regionUVs.size() / 2;
+        if (vertexCount > kMaxMeshVertices)
+            return Failed(what + " has more than " + std::to_string(kMaxMeshVertices) + " vertices");
         mesh.worldVerticesLength = static_cast<int>(mesh.regionUVs.size());
 
         if (vertices.size() == mesh.regionUVs.size()) {
@@ -341,15 +392,16 @@ private:
             for (size_t v = 0; v < vertexCount; ++v) {
                 if (cursor >= vertices.size())
                     return Failed(what + " has fewer weighted vertices than uvs");
-                int influences = static_cast<int>(vertices[cursor++]);
-                if (influences <= 0 || cursor + 4 * static_cast<size_t>(influences) > vertices.size())
+                // At most one influence per float left (each takes four).
+                const std::optional<int> influences = IndexIn(vertices[cursor++], vertices.size() / 4 + 1);
+                if (!influences || *influences == 0 || cursor + 4 * static_cast<size_t>(*influences) > vertices.size())
                     return Failed(what + " has a malformed weighted vertex");
-                mesh.bones.push_back(influences);
-                for (int n = 0; n < influences; ++n) {
-                    int bone = static_cast<int>(vertices[cursor]);
-                    if (bone < 0 || bone >= static_cast<int>(data_->bones.size()))
+                mesh.bones.push_back(*influences);
+                for (int n = 0; n < *influences; ++n) {
+                    const std::optional<int> bone = IndexIn(vertices[cursor], data_->bones.size());
+                    if (!bone)
                         return Failed(what + " is weighted to a bone that does not exist");
-                    mesh.bones.push_back(bone);
+                    mesh.bones.push_back(*bone);
                     mesh.vertices.push_back(vertices[cursor + 1] * scale_);
                     mesh.vertices.push_back(vertices[cursor + 2] * scale_);
                     mesh.vertices.push_back(vertices[cursor + 3]);
@@ -368,7 +420,10 @@ private:
                 return Failed(what + " has a triangle index out of range");
             mesh.triangles.push_back(static_cast<uint16_t>(index.GetUint()));
         }
-        mesh.hullLength = Int(entry, "hull", 0) * 2;
+        const int hull = Int(entry, "hull", 0);
+        if (hull < 0 || static_cast<size_t>(hull) > vertexCount)
+            return Failed(what + " has a hull of " + std::to_string(hull) + " vertices");
+        mesh.hullLength = hull * 2;
         return true;
     }
 
@@ -721,7 +776,8 @@ private:
                 int original = 0;
                 for (const Json& move : offsets->GetArray()) {
                     int slot = SlotIndex(String(move, "slot"));
-                    int target = slot + Int(move, "offset", 0);
+                    // Widened: an offset near the int limit must not wrap.
+                    const int64_t target = static_cast<int64_t>(slot) + Int(move, "offset", 0);
                     if (slot < original || target < 0 || target >= slotCount || order[target] != -1)
                         return Failed(animation.name + "/drawOrder: invalid slot offset");
                     while (original != slot)
@@ -806,12 +862,14 @@ std::unique_ptr<SkeletonData> SkeletonJson::ReadData(std::string_view json)
 {
     error_.clear();
     rapidjson::Document document;
-    document.Parse(json.data(), json.size());
+    // Iterative, so deep nesting cannot overflow the stack while parsing.
+    document.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
     if (document.HasParseError()) {
         error_ = std::string("JSON error at offset ") + std::to_string(document.GetErrorOffset()) + ": " +
                  rapidjson::GetParseError_En(document.GetParseError());
-    } else if (auto data = Reader(atlas_, scale, error_).Read(document)) {
-        return data;
+    } else if (ValidateDocument(document, error_)) {
+        if (auto data = Reader(atlas_, scale, error_).Read(document))
+            return data;
     }
     Trace::Print(Trace::MODERATE, "Invalid skeleton data: %s", error_.c_str());
     return nullptr;
