@@ -96,9 +96,9 @@ EntityFactory& EntityFactory::Get()
 
 EntityFactory::EntityFactory()
 {
-    // The systems the archetypes' components talk to, first used in the
-    // engine's order: at exit they then outlive the entity manager, which
-    // destroys the archetypes, whoever asked for the factory first.
+    // The systems the archetypes' components talk to exist before the factory
+    // is complete, so at exit they outlive it and its destructor may still
+    // destroy the archetypes, whoever asked for the factory first.
     GraphicsSystem::Get();
     BehaviorSystem::Get();
     CollisionManager::Get();
