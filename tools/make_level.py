@@ -172,6 +172,10 @@ def expand_leaves(layout):
 
 # ------------------------------------------------------------------ tiles
 
+# Soil turns darker this many tiles under the surface (a wavy seam, then deep soil).
+STRATUM_DEPTH = 3
+
+
 def foreground_layers(grid, layout):
     rng = random.Random(13)
     ground = [0] * (grid.width * grid.height)
@@ -181,15 +185,26 @@ def foreground_layers(grid, layout):
     fills = {"mire": [art.TILE_MIRE, art.TILE_MIRE, art.TILE_MIRE_FILL, art.TILE_MIRE_FILL + 1,
                       art.TILE_MIRE_FILL + 2],
              "cave": [art.TILE_CAVE, art.TILE_CAVE_FILL, art.TILE_CAVE_FILL + 1, art.TILE_CAVE_FILL + 2]}
-    for row in range(grid.height):
-        for column in range(grid.width):
+    stratum = {"mire": art.TILE_MIRE_STRATUM, "cave": art.TILE_CAVE_STRATUM}
+    deep = {"mire": art.TILE_MIRE_DEEP, "cave": art.TILE_CAVE_DEEP}
+    for column in range(grid.width):
+        solid_above = 0  # solid cells straight above, for the deeper soil
+        for row in range(grid.height):
             material = grid.cells[row][column]
             if not material:
+                solid_above = 0
                 continue
             mask = grid.exposure(row, column, lambda m: m is not None)
-            index = row * grid.width + column
-            local = base[material] + mask if mask else rng.choice(fills[material])
-            ground[index] = FOREGROUND_FIRSTGID + local
+            if mask:
+                local = base[material] + mask
+            elif solid_above < STRATUM_DEPTH:
+                local = rng.choice(fills[material])
+            elif solid_above == STRATUM_DEPTH:
+                local = stratum[material]
+            else:
+                local = deep[material] + rng.randrange(2)
+            ground[row * grid.width + column] = FOREGROUND_FIRSTGID + local
+            solid_above += 1
     for pool in layout["goop"]:
         rows, columns = grid.span({"x": pool["x"], "y": [goop_floor(pool), pool["ground"]]})
         for row in rows:
@@ -548,15 +563,39 @@ def check_route(grid, layout):
     return failures
 
 
+NARRATOR_LINES = 12
+LEAVES_AT_LEAST = 110      # 100 complete the level; a few spare for the ones missed
+CREDITS_X = 135
+
+
+def check_layout(objects):
+    """What the game's rules need of any layout of this level."""
+    problems = []
+    zones = [x for name, x, _ in objects["Zones"] if name == "Narration.json"]
+    if len(zones) != NARRATOR_LINES:
+        problems.append("%d narration zones, one per narrator line (%d) wanted" % (len(zones), NARRATOR_LINES))
+    if zones != sorted(zones):
+        problems.append("narration zones out of order along x: lines play in zone order")
+    if zones and not zones[-1] < CREDITS_X:
+        problems.append("the last narration zone must come before x %d, where the credits roll" % CREDITS_X)
+    if len(objects["Leaves"]) < LEAVES_AT_LEAST:
+        problems.append("%d leaves, at least %d wanted" % (len(objects["Leaves"]), LEAVES_AT_LEAST))
+    for problem in problems:
+        print("layout:", problem)
+    return len(problems)
+
+
 def report_jump_numbers():
-    for phase in (1, 0):
+    """The running jump's reach, for either moment of the resting bob."""
+    numbers = []
+    for phase in (0, 1):
         arc = hero_motion.free_jump_arc(phase)
         apex_turn = max(range(len(arc)), key=lambda k: arc[k][1])
         back = next(k for k in range(apex_turn, len(arc)) if arc[k][1] <= 0)
-        print("running jump pressed in hover phase %d: apex %.2f units after %d turns (%.2f across); back at "
-              "take-off height %.2f across after %d turns; walking speed %.4f units per turn"
-              % (phase, arc[apex_turn][1], apex_turn + 1, arc[apex_turn][0], arc[back][0], back + 1,
-                 arc[-1][0] - arc[-2][0]))
+        numbers.append((arc[apex_turn][1], apex_turn + 1, arc[back][0], arc[-1][0] - arc[-2][0]))
+    low, high = sorted(numbers)
+    print("running jump: apex %.2f to %.2f units after %d to %d turns, %.2f to %.2f across at take-off height; "
+          "walking speed %.4f units per turn" % (low[0], high[0], low[1], high[1], low[2], high[2], low[3]))
 
 
 # ------------------------------------------------------------------ output
@@ -630,9 +669,9 @@ def main():
     for section in layout["sections"]:
         print("  section %-28s x %7.1f to %7.1f" % (section["name"], section["x"][0], section["x"][1]))
     report_jump_numbers()
-    failures = check_route(grid, layout)
+    failures = check_layout(objects) + check_route(grid, layout)
     if failures:
-        sys.exit("%d route move(s) failed" % failures)
+        sys.exit("%d check(s) failed" % failures)
 
 
 if __name__ == "__main__":
