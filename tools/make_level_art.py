@@ -10,9 +10,10 @@ soil texture repeat every 128 pixels, so neighbouring tiles join without a seam.
 make_level.py reads the tile numbers below (TILE_*) to paint the maps.
 """
 import math
+import os
 import random
 
-from art_common import save, smooth
+from art_common import ROOT, save, smooth
 from PIL import Image, ImageDraw, ImageFilter
 
 TILE = 128
@@ -526,15 +527,15 @@ def goop_icon():
 
 
 def slime_icon():
-    """The hero in the upper half: its origin is at the foot of the slime."""
-    k = 4
-    image = Image.new("RGBA", (64 * k, 128 * k), (0, 0, 0, 0))
-    d = ImageDraw.Draw(image)
-    d.ellipse([4 * k, 8 * k, 60 * k, 64 * k], fill=SLIME_OUTLINE + (255,))
-    d.ellipse([7 * k, 11 * k, 57 * k, 61 * k], fill=SLIME + (255,))
-    for x in (24, 40):
-        d.ellipse([(x - 3) * k, 28 * k, (x + 3) * k, 36 * k], fill=SLIME_OUTLINE + (255,))
-    return image.resize((64, 128), Image.LANCZOS)
+    """The hero in the upper half, its foot at the picture's centre where the
+    game puts its origin. It is the portrait make_skeletons.py draws from the
+    skeleton's own images (run that first), so the editor shows the game's slime."""
+    portrait = Image.open(os.path.join(ROOT, "Characters", "Slime", "slime.png")).convert("RGBA")
+    foot = max(y for y in range(portrait.height) if any(portrait.getpixel((x, y))[3] > 128
+                                                         for x in range(portrait.width)))
+    image = Image.new("RGBA", (64, 128), (0, 0, 0, 0))
+    image.alpha_composite(portrait.resize((64, 64), Image.LANCZOS), (0, 64 - foot - 1))
+    return image
 
 
 def main():

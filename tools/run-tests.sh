@@ -25,3 +25,10 @@ if [ -z "${DISPLAY:-}" ]; then
 else
   "${ctest_command[@]}"
 fi
+
+# Fuzz smoke stage: each reader's libFuzzer target (clang) runs its seed
+# corpus plus a short fixed number of mutations. `bash tools/fuzz.sh` runs
+# them for 10 minutes each.
+if [ "${TOVEL_SKIP_FUZZ:-0}" != 1 ]; then
+  bash tools/fuzz.sh --smoke
+fi

@@ -118,7 +118,7 @@ TEST_F(SceneScreenshotTest, MatchesTheReference)
     if (static_cast<int>(FreeImage_GetWidth(reference)) != width ||
         static_cast<int>(FreeImage_GetHeight(reference)) != height) {
         FreeImage_Unload(reference);
-        GTEST_SKIP() << "the reference is for the 1280 x 720 test screen, this one is " << width << " x " << height;
+        FAIL() << "the reference is for the 1280 x 720 test screen, this one is " << width << " x " << height;
     }
     FIBITMAP* reference32 = FreeImage_ConvertTo32Bits(reference);
     FreeImage_Unload(reference);
@@ -142,7 +142,8 @@ TEST_F(SceneScreenshotTest, MatchesTheReference)
     FreeImage_Unload(reference32);
     const double pixelsTotal = static_cast<double>(width) * height;
     const double meanDifference = totalDifference / (pixelsTotal * 3);
-    const bool matches = differing < pixelsTotal * 0.002 && meanDifference < 0.5;
+    // A count, not a share: one small sprite missing is a few hundred pixels.
+    const bool matches = differing <= 30 && meanDifference < 0.5;
     if (!matches) {
         const std::string actual = (std::filesystem::temp_directory_path() / "tovel_scene_actual.png").string();
         SavePng(actual, pixels, width, height);

@@ -43,7 +43,7 @@ protected:
         maps.push_back(std::make_unique<tld::Map>(LevelData(name), depth));
         return *maps.back();
     }
-    void Release() { maps.clear(); }
+    void ReleaseMaps() { maps.clear(); }
 
     std::vector<std::unique_ptr<tld::Map>> maps;
 };

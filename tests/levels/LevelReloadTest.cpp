@@ -99,7 +99,7 @@ protected:
     void LeaveLevel()
     {
         Unload();
-        Release();
+        ReleaseMaps();
         ResetProgress();
     }
 };

@@ -38,7 +38,7 @@ TEST_F(MapDrawTest, FlippedTilesShowTheirQuadrantsTurned)
         EXPECT_TRUE(Near(PixelAtWorld(c.x - q, -q), c.bottomLeft, 8)) << PixelAtWorld(c.x - q, -q);
         EXPECT_TRUE(Near(PixelAtWorld(c.x + q, -q), c.bottomRight, 8)) << PixelAtWorld(c.x + q, -q);
     }
-    Release();
+    ReleaseMaps();
     Render();
     EXPECT_TRUE(Near(PixelAtWorld(-1.0f - q, q), Rgba{0, 0, 0, 255})) << "nothing drawn once the map is gone";
 }

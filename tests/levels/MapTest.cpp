@@ -357,7 +357,7 @@ TEST_F(MapTest, EntersTheDrawSetAndLeavesItWhenDestroyed)
     EXPECT_TRUE(drawables.contains(const_cast<tld::Map*>(&map)));
     EXPECT_FLOAT_EQ(map.depth, 18.0f);
     const IDrawable* address = &map;
-    Release();
+    ReleaseMaps();
     EXPECT_TRUE(std::none_of(drawables.begin(), drawables.end(), [&](const IDrawable* d) { return d == address; }));
 }
 
@@ -377,7 +377,7 @@ TEST_F(MapTest, MapWrittenByTheTiledEditorGivesTheSameTilesAndColliders)
     ASSERT_EQ(ourTiles.size(), 10u);
     ASSERT_FALSE(ourColliders.empty());
     Unload();
-    Release();
+    ReleaseMaps();
 
     const tld::Map& tiled = Load("editor_tiled.json");
     ASSERT_EQ(tiled.Tiles().size(), ourTiles.size());

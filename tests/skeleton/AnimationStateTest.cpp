@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,50 @@ TEST_F(AnimationStateTest, UnknownAnimationChangesNothing)
     EXPECT_FALSE(state_->AddAnimation(0, "nothing", true, 0));
     EXPECT_FALSE(state_->GetCurrent(0));
     EXPECT_TRUE(TakeLog().empty());
+}
+
+} // namespace
+} // namespace Tovel::Skeletal
+
+namespace Tovel::Skeletal {
+namespace {
+
+// Setup rotation 0; "left" keys -152 degrees, "right" +113: 265 degrees apart
+// one way, 95 the other.
+constexpr const char* kTurningSkeleton = R"({
+  "skeleton": {"spine": "4.2.0"},
+  "bones": [{"name": "root"}, {"name": "arm", "parent": "root"}],
+  "animations": {
+    "left": {"bones": {"arm": {"rotate": [{"value": -152}]}}},
+    "right": {"bones": {"arm": {"rotate": [{"value": 113}]}}}
+  }
+})";
+
+float AngleBetween(float a, float b)
+{
+    return std::abs(std::remainder(a - b, 360.0f));
+}
+
+TEST(RotationMix, CrossfadeTurnsTheShortWayRound)
+{
+    const auto data = Testing::ReadFixture(kTurningSkeleton);
+    ASSERT_TRUE(data);
+    Skeleton skeleton(*data);
+    AnimationStateData mixes(*data);
+    mixes.defaultMix = 0.2f;
+    AnimationState state(mixes);
+    state.SetAnimation(0, "left", true);
+    state.Update(0);
+    state.Apply(skeleton);
+    state.SetAnimation(0, "right", true);
+    // From -152 the arm turns -95 degrees (through 180) to reach 113.
+    for (float progress : {0.25f, 0.5f, 0.75f, 1.0f}) {
+        state.Update(0.05f);
+        state.Apply(skeleton);
+        SCOPED_TRACE(progress);
+        EXPECT_LT(AngleBetween(skeleton.bones[1].rotation, -152.0f - 95.0f * progress), 1e-3f)
+            << skeleton.bones[1].rotation;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,27 @@ double Difference(const Frame& a, int ax, const Frame& b, int bx, int y, int wid
     return total / (3.0 * width * height);
 }
 
+// A pixel differs when a channel is off by more than rasterisation noise
+// (edges antialiased one way or the other); a handful may.
+constexpr int kChannelTolerance = 40;
+constexpr long kDifferingPixelsAllowed = 30;
+
+long DifferingPixels(const Frame& a, const Frame& b)
+{
+    long differing = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned char* p = a.At(x, y);
+            const unsigned char* q = b.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - q[c]) > kChannelTolerance) {
+                    ++differing;
+                    break;
+                }
+        }
+    return differing;
+}
+
 // One placed skeleton: an entity with a transform and the drawable.
 struct Actor {
     Actor(const char* atlas, const char* json, float depth, Vector2D at, Vector2D scale, const char* animation)
@@ -139,7 +161,11 @@ protected:
         Frame expected = Frame::Load(reference);
         ASSERT_EQ(expected.width, frame.width) << reference;
         ASSERT_EQ(expected.height, frame.height) << reference;
-        EXPECT_LT(Difference(frame, 0, expected, 0, 0, frame.width, frame.height, false), 1.0) << name;
+        // Counted, not averaged: a missing eye is a few hundred pixels out of
+        // nearly a million, far below any mean's noise, and must still fail.
+        const long differing = DifferingPixels(frame, expected);
+        EXPECT_LE(differing, kDifferingPixelsAllowed) << name << ": " << differing << " pixels differ; this render is "
+                                                      << std::filesystem::absolute(name);
     }
 };
 
@@ -211,6 +237,21 @@ TEST_F(SkeletonScreenshotTest, SkeletonColourTintsAndFadesWhatIsDrawn)
     EXPECT_LT(red.At(x, y)[2], 10);
 }
 
+// The reference comparison must notice the smallest part going missing.
+TEST_F(SkeletonScreenshotTest, ComparisonFailsWithoutAnEye)
+{
+    Actor slime(SlimeAtlas, SlimeJson, 15, {0.0f, -0.4f}, {0.35f, 0.35f}, "idle1");
+    // In the setup pose, so no animation puts the eye back.
+    slime.drawable->GetState()->ClearTracks();
+    slime.drawable->GetSkeleton()->SetToSetupPose();
+    GraphicsSystem::Get().RenderFrame(0.0f);
+    const Frame whole = Frame::Read();
+    ASSERT_TRUE(slime.drawable->GetSkeleton()->SetAttachment("eye_l", ""));
+    GraphicsSystem::Get().RenderFrame(0.0f);
+    const Frame oneEyed = Frame::Read();
+    EXPECT_GT(DifferingPixels(whole, oneEyed), kDifferingPixelsAllowed);
+}
+
 TEST_F(SkeletonScreenshotTest, HeroCloseUpInEachPose)
 {
     // Nine poses side by side, large, for a look at the drawing.
@@ -218,7 +259,7 @@ TEST_F(SkeletonScreenshotTest, HeroCloseUpInEachPose)
                            "death"};
     std::vector<std::unique_ptr<Actor>> actors;
     for (int i = 0; i < 9; ++i)
-        actors.push_back(std::make_unique<Actor>(SlimeAtlas, SlimeJson, 15,
+        actors.push_back(std::make_unique<Actor>(SlimeAtlas, SlimeJson, 15.0f + 0.01f * static_cast<float>(i),
                                                  Vector2D{-1.55f + 0.39f * i, (i % 2) ? -0.45f : 0.35f},
                                                  Vector2D{0.6f, 0.6f}, poses[i]));
     GraphicsSystem::Get().RenderFrame(0.0f);
@@ -243,7 +284,10 @@ void DrawContactSheet(const char* atlas, const char* json, const std::vector<std
         const std::string& animation = animations[i / 4];
         const int row = static_cast<int>(i / 8), column = static_cast<int>(i % 8);
         const float x = -1.6f + 0.42f * column + (column >= 4 ? 0.12f : 0.0f); // a gap between the two
-        actors.push_back(std::make_unique<Actor>(atlas, json, 15, Vector2D{x, 1.02f - 0.385f * row},
+        // Neighbours overlap; equal depths would stack them by address, which
+        // changes from run to run, so each frame has its own.
+        actors.push_back(std::make_unique<Actor>(atlas, json, 15.0f + 0.01f * static_cast<float>(i),
+                                                 Vector2D{x, 1.02f - 0.385f * row},
                                                  Vector2D{0.35f, 0.35f}, animation.c_str()));
         const float duration = actors.back()->drawable->Assets().data->FindAnimation(animation)->duration;
         actors.back()->drawable->timeScale = duration * static_cast<float>(i % 4) / 4.0f / step;

@@ -267,7 +267,7 @@ EventAudio::Result StudioSystem::MarkerCallback(EventAudio::CallbackType type, E
         return Result::Ok;
     const auto* marker = static_cast<const EventAudio::TimelineMarkerProperties*>(parameters);
     if (marker->name)
-        Director::Get().Queue(onFMODTimelineMarkerHit, const_cast<char*>(KeptMarkerName(marker->name)));
+        Director::Get().Queue(onFMODTimelineMarkerHit, ConstData(KeptMarkerName(marker->name)));
     return Result::Ok;
 }
 

@@ -111,7 +111,7 @@ void PlayerController::Move()
         ++jump_pushes;
     }
     if (jump_pushes < AirPushLimit && Has(Airborne) && Has(JumpHeld)) {
-        body->_force._y += jump_accel * GroundBrake;
+        body->_force._y += jump_accel * AirPushShare;
         jump_vy = body->_velocity._y;
         jump_pushes = 0;
     }

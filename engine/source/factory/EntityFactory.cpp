@@ -33,10 +33,10 @@ namespace {
 constexpr const char* Registrant = "Tovel::EntityFactory::EntityFactory";
 
 // Sound event names travel as the address of text that outlives the queue.
-char mainMenuMusic[] = "MainMenu";
-char levelMusic[] = "Level01";
-char pauseSnapshot[] = "PauseState";
-char creditsMusic[] = "Credits";
+constexpr const char* MainMenuMusic = "MainMenu";
+constexpr const char* LevelMusic = "Level01";
+constexpr const char* PauseSnapshot = "PauseState";
+constexpr const char* CreditsMusic = "Credits";
 
 struct ReaderEntry {
     std::string_view kind;
@@ -96,9 +96,9 @@ EntityFactory& EntityFactory::Get()
 
 EntityFactory::EntityFactory()
 {
-    // The systems the archetypes' components talk to, first used in the
-    // engine's order: at exit they then outlive the entity manager, which
-    // destroys the archetypes, whoever asked for the factory first.
+    // The systems the archetypes' components talk to exist before the factory
+    // is complete, so at exit they outlive it and its destructor may still
+    // destroy the archetypes, whoever asked for the factory first.
     GraphicsSystem::Get();
     BehaviorSystem::Get();
     CollisionManager::Get();
@@ -312,10 +312,10 @@ void EntityFactory::OnButtonAudioSwitch(EventData data)
 void EntityFactory::OnCreditsBegin(EventData)
 {
     Director& director = Director::Get();
-    director.Queue(onStudioSysStop, mainMenuMusic);
-    director.Queue(onStudioSysStop, levelMusic);
-    director.Queue(onStudioSysStop, pauseSnapshot);
-    director.Queue(onStudioSysPlay, creditsMusic);
+    director.Queue(onStudioSysStop, ConstData(MainMenuMusic));
+    director.Queue(onStudioSysStop, ConstData(LevelMusic));
+    director.Queue(onStudioSysStop, ConstData(PauseSnapshot));
+    director.Queue(onStudioSysPlay, ConstData(CreditsMusic));
 }
 
 void EntityFactory::OnCreditsReset(EventData data)
@@ -323,14 +323,14 @@ void EntityFactory::OnCreditsReset(EventData data)
     if (MenuSystem::Get().CurrentPage() != CreditsPage)
         return;
     Director& director = Director::Get();
-    director.Queue(onStudioSysStop, creditsMusic);
+    director.Queue(onStudioSysStop, ConstData(CreditsMusic));
     if (SceneManager::Get().Current() == SceneIndex::Menu) {
-        director.Queue(onStudioSysPlay, mainMenuMusic);
+        director.Queue(onStudioSysPlay, ConstData(MainMenuMusic));
         return;
     }
     if (data)
-        director.Queue(onStudioSysPlay, pauseSnapshot);
-    director.Queue(onStudioSysPlay, levelRunning_ ? levelMusic : creditsMusic);
+        director.Queue(onStudioSysPlay, ConstData(PauseSnapshot));
+    director.Queue(onStudioSysPlay, ConstData(levelRunning_ ? LevelMusic : CreditsMusic));
 }
 
 } // namespace Tovel

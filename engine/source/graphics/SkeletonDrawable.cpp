@@ -249,43 +249,75 @@ void SkeletonDrawable::Prepare()
         return;
     const Skeletal::Color& tint = skeleton_->color;
     for (const Skeletal::Slot* slot : skeleton_->drawOrder) {
-        const Skeletal::Attachment* attachment = slot->attachment;
-        if (!attachment)
-            continue;
-        SkeletonVertex vertex{};
-        vertex.r = ColourByte(tint.r * slot->color.r);
-        vertex.g = ColourByte(tint.g * slot->color.g);
-        vertex.b = ColourByte(tint.b * slot->color.b);
-        vertex.a = ColourByte(tint.a * slot->color.a);
-
-        if (attachment->kind == Skeletal::AttachmentKind::Region) {
-            const auto& region = static_cast<const Skeletal::RegionAttachment&>(*attachment);
-            if (!region.region)
-                continue;
-            float corners[8];
-            region.ComputeWorldVertices(*slot->bone, corners);
-            for (int corner : {0, 1, 2, 0, 2, 3}) {
-                vertex.x = corners[2 * corner];
-                vertex.y = corners[2 * corner + 1];
-                vertex.u = region.uvs[2 * corner];
-                vertex.v = 1.0f - region.uvs[2 * corner + 1];
-                batch.Add(PageTexture(*region.region), vertex);
-            }
-        } else if (attachment->kind == Skeletal::AttachmentKind::Mesh) {
-            const auto& mesh = static_cast<const Skeletal::MeshAttachment&>(*attachment);
-            if (!mesh.region || static_cast<size_t>(mesh.worldVerticesLength) > WorldVertexFloats)
-                continue;
-            mesh.ComputeWorldVertices(*skeleton_, *slot, worldVertices_.data());
-            for (uint16_t index : mesh.triangles) {
-                vertex.x = worldVertices_[2 * index];
-                vertex.y = worldVertices_[2 * index + 1];
-                vertex.u = mesh.uvs[2 * index];
-                vertex.v = 1.0f - mesh.uvs[2 * index + 1];
-                batch.Add(PageTexture(*mesh.region), vertex);
-            }
+        if (const Skeletal::Attachment* attachment = slot->attachment) {
+            SkeletonVertex vertex{};
+            vertex.r = ColourByte(tint.r * slot->color.r);
+            vertex.g = ColourByte(tint.g * slot->color.g);
+            vertex.b = ColourByte(tint.b * slot->color.b);
+            vertex.a = ColourByte(tint.a * slot->color.a);
+            AddAttachment(*slot, *attachment, vertex);
         }
+        clipper_.EndAfter(*slot);
     }
+    clipper_.End();
     batch.Upload();
+}
+
+void SkeletonDrawable::AddAttachment(const Skeletal::Slot& slot, const Skeletal::Attachment& attachment,
+                                     const SkeletonVertex& colour)
+{
+    static constexpr uint16_t quad[] = {0, 1, 2, 0, 2, 3};
+    switch (attachment.kind) {
+    case Skeletal::AttachmentKind::Region: {
+        const auto& region = static_cast<const Skeletal::RegionAttachment&>(attachment);
+        if (!region.region)
+            return;
+        float corners[8];
+        region.ComputeWorldVertices(*slot.bone, corners);
+        AddTriangles(PageTexture(*region.region), colour, corners, region.uvs, quad);
+        return;
+    }
+    case Skeletal::AttachmentKind::Mesh: {
+        const auto& mesh = static_cast<const Skeletal::MeshAttachment&>(attachment);
+        const size_t floats = static_cast<size_t>(mesh.worldVerticesLength);
+        if (!mesh.region || floats > WorldVertexFloats)
+            return;
+        mesh.ComputeWorldVertices(*skeleton_, slot, worldVertices_.data());
+        AddTriangles(PageTexture(*mesh.region), colour, std::span(worldVertices_).first(floats), mesh.uvs,
+                     mesh.triangles);
+        return;
+    }
+    case Skeletal::AttachmentKind::Clipping:
+        clipper_.Begin(*skeleton_, slot, static_cast<const Skeletal::ClippingAttachment&>(attachment));
+        return;
+    default:
+        return;
+    }
+}
+
+void SkeletonDrawable::AddTriangles(const Texture* page, SkeletonVertex vertex, std::span<const float> positions,
+                                    std::span<const float> uvs, std::span<const uint16_t> triangles)
+{
+    SkeletonBatch& batch = SkeletonBatch::Get();
+    if (clipper_.Active()) {
+        clipped_.clear();
+        clipper_.Clip(positions, uvs, triangles, clipped_);
+        for (const Skeletal::ClippedVertex& corner : clipped_) {
+            vertex.x = corner.x;
+            vertex.y = corner.y;
+            vertex.u = corner.u;
+            vertex.v = 1.0f - corner.v;
+            batch.Add(page, vertex);
+        }
+        return;
+    }
+    for (uint16_t index : triangles) {
+        vertex.x = positions[2 * index];
+        vertex.y = positions[2 * index + 1];
+        vertex.u = uvs[2 * index];
+        vertex.v = 1.0f - uvs[2 * index + 1];
+        batch.Add(page, vertex);
+    }
 }
 
 void SkeletonDrawable::Draw()

@@ -5,13 +5,17 @@
 #include "graphics/skeleton/AnimationState.h"
 #include "graphics/skeleton/Atlas.h"
 #include "graphics/skeleton/Skeleton.h"
+#include "graphics/skeleton/SkeletonClipping.h"
 #include "graphics/skeleton/SkeletonData.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace Tovel {
+
+struct Texture;
 
 // The skeleton program's vertex layout: colour components are 0-255.
 struct SkeletonVertex {
@@ -67,6 +71,10 @@ public:
     float timeScale = 1.0f;
 
 private:
+    void AddAttachment(const Skeletal::Slot& slot, const Skeletal::Attachment& attachment, const SkeletonVertex& colour);
+    // Indexed triangles into the shared batch, clipped while a clip is on.
+    void AddTriangles(const Texture* page, SkeletonVertex vertex, std::span<const float> positions,
+                      std::span<const float> uvs, std::span<const uint16_t> triangles);
     void OnStateEvent(Skeletal::StateEvent type, Skeletal::TrackEntry& entry);
     const Skeletal::Animation* FindAnimation(const std::string& name);
 
@@ -75,6 +83,8 @@ private:
     std::unique_ptr<Skeletal::AnimationStateData> stateData_;
     std::unique_ptr<Skeletal::AnimationState> state_;
     std::vector<float> worldVertices_;
+    Skeletal::SkeletonClipping clipper_;
+    std::vector<Skeletal::ClippedVertex> clipped_;
     std::string lastMissing_; // reported once, not every frame it is asked for
 };
 

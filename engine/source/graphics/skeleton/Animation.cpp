@@ -15,7 +15,14 @@ namespace {
 struct PropertyRef {
     float* current;
     float setup;
+    float* mixedWeight = nullptr; // rotations only
 };
+
+// A turn of `degrees` taken the short way round, in [-180, 180].
+float ShortestTurn(float degrees)
+{
+    return degrees - 360.0f * std::round(degrees / 360.0f);
+}
 
 PropertyRef Resolve(Skeleton& skeleton, const PropertyTimeline& timeline)
 {
@@ -27,7 +34,7 @@ PropertyRef Resolve(Skeleton& skeleton, const PropertyTimeline& timeline)
     Bone& bone = skeleton.bones[timeline.index];
     const BoneData& setup = *bone.data;
     switch (timeline.target) {
-    case PropertyTimeline::Rotate: return {&bone.rotation, setup.rotation};
+    case PropertyTimeline::Rotate: return {&bone.rotation, setup.rotation, &bone.rotationMixedWeight};
     case PropertyTimeline::TranslateX: return {&bone.x, setup.x};
     case PropertyTimeline::TranslateY: return {&bone.y, setup.y};
     case PropertyTimeline::ScaleX: return {&bone.scaleX, setup.scaleX};
@@ -61,11 +68,22 @@ void ApplyProperty(Skeleton& skeleton, const PropertyTimeline& timeline, float t
     PropertyRef property = Resolve(skeleton, timeline);
     float target = Target(timeline, property.setup, curve.ValueAt(time));
     if (blend == MixBlend::FromSetup) {
-        *property.current += (target - property.setup) * alpha;
+        float offset = target - property.setup;
+        if (float* mixed = property.mixedWeight) {
+            // Turn from the weighted mean of the rotations summed so far the
+            // short way round, as a two-way crossfade from A to B becomes
+            // A + w x (B - A) with the difference wrapped.
+            if (*mixed > 0.0f) {
+                const float mean = (*property.current - property.setup) / *mixed;
+                offset = mean + ShortestTurn(offset - mean);
+            }
+            *mixed += alpha;
+        }
+        *property.current += offset * alpha;
     } else {
         float delta = target - *property.current;
         if (timeline.target == PropertyTimeline::Rotate)
-            delta -= 360.0f * std::round(delta / 360.0f); // the short way round
+            delta = ShortestTurn(delta);
         *property.current += delta * alpha;
     }
     if (timeline.IsSlotColor())
@@ -164,6 +182,8 @@ void Animation::ResetKeyed(Skeleton& skeleton) const
     for (const PropertyTimeline& timeline : properties) {
         PropertyRef property = Resolve(skeleton, timeline);
         *property.current = property.setup;
+        if (property.mixedWeight)
+            *property.mixedWeight = 0.0f;
     }
     for (const DeformTimeline& timeline : deforms)
         skeleton.slots[timeline.slot].deform.clear();

@@ -100,7 +100,9 @@ void MeshAttachment::UpdateUVs()
         // packed pixels (top whitespace = original - packed - bottom).
         float packedU = regionUVs[i], packedV = regionUVs[i + 1];
         if (region->width > 0 && region->height > 0 && region->originalWidth > 0 && region->originalHeight > 0) {
-            float topPad = static_cast<float>(region->originalHeight - region->height - region->offsetY);
+            // In float: atlas sizes and offsets are any ints a file holds.
+            float topPad = static_cast<float>(region->originalHeight) - static_cast<float>(region->height) -
+                           static_cast<float>(region->offsetY);
             packedU = (regionUVs[i] * region->originalWidth - region->offsetX) / region->width;
             packedV = (regionUVs[i + 1] * region->originalHeight - topPad) / region->height;
         }

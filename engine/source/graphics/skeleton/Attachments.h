@@ -79,7 +79,15 @@ struct MeshAttachment : VertexAttachment {
     float width = 0, height = 0;
 };
 
-// Bounding boxes, points, paths and clipping: kept so names resolve, never drawn.
+// Hides whatever is drawn from its own slot through its end slot (both
+// included) outside its polygon, which follows its bones.
+struct ClippingAttachment : VertexAttachment {
+    explicit ClippingAttachment(std::string name) : VertexAttachment(std::move(name), AttachmentKind::Clipping) {}
+
+    int endSlot = -1; // -1: to the end of the draw order
+};
+
+// Bounding boxes, points and paths: kept so names resolve, never drawn.
 struct SkippedAttachment : Attachment {
     using Attachment::Attachment;
 };

@@ -22,6 +22,9 @@ struct Bone {
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
     // World transform: x' = a x + b y + worldX, y' = c x + d y + worldY.
     float a = 1, b = 0, c = 0, d = 1, worldX = 0, worldY = 0;
+    // How much weight of the lowest track's crossfade `rotation` holds so
+    // far this pose, so the next animation can turn the short way from it.
+    float rotationMixedWeight = 0;
 
     // When true, world y grows downward (the root's vertical axis flips).
     static bool yDown;

@@ -24,6 +24,9 @@ using Json = rapidjson::Value;
 constexpr int kMaxDepth = 64;
 // Triangle indices are 16 bits wide.
 constexpr size_t kMaxMeshVertices = 65536;
+// Every drawn triangle is clipped against every part of the polygon, so its
+// size bounds the work; exports use a handful of vertices.
+constexpr int kMaxClipVertices = 256;
 
 // Every lookup checks the type of what it reads: a file may hold a number
 // where an object belongs, and rapidjson's accessors trust their caller.
@@ -343,16 +346,37 @@ private:
             mesh->UpdateUVs();
             return mesh;
         }
+        if (type == "clipping")
+            return ReadClipping(entry, key);
         AttachmentKind kind = type == "boundingbox" ? AttachmentKind::BoundingBox
                               : type == "point"     ? AttachmentKind::Point
                               : type == "path"      ? AttachmentKind::Path
-                              : type == "clipping"  ? AttachmentKind::Clipping
                                                     : AttachmentKind::Region;
         if (kind == AttachmentKind::Region) {
             error_ = "attachment \"" + key + "\" has unknown type \"" + type + "\"";
             return nullptr;
         }
         return std::make_unique<SkippedAttachment>(key, kind);
+    }
+
+    std::unique_ptr<Attachment> ReadClipping(const Json& entry, const std::string& key)
+    {
+        const std::string what = "clipping \"" + key + "\"";
+        auto clip = std::make_unique<ClippingAttachment>(key);
+        const int count = Int(entry, "vertexCount", 0);
+        if (count < 3 || count > kMaxClipVertices) {
+            error_ = what + " needs 3 to " + std::to_string(kMaxClipVertices) + " vertices";
+            return nullptr;
+        }
+        if (!ReadVertices(entry, static_cast<size_t>(count), *clip, what))
+            return nullptr;
+        const std::string end = String(entry, "end");
+        clip->endSlot = end.empty() ? -1 : SlotIndex(end);
+        if (!end.empty() && clip->endSlot < 0) {
+            error_ = what + ": end slot \"" + end + "\" not found";
+            return nullptr;
+        }
+        return clip;
     }
 
     bool ReadFloats(const Json* array, std::vector<float>& out, const std::string& what)
@@ -368,49 +392,58 @@ private:
         return true;
     }
 
+    // The "vertices" list of `vertexCount` vertices, plain (x, y each) or
+    // weighted to bones.
+    bool ReadVertices(const Json& entry, size_t vertexCount, VertexAttachment& attachment, const std::string& what)
+    {
+        std::vector<float> vertices;
+        if (!ReadFloats(Array(entry, "vertices"), vertices, what + " vertices"))
+            return false;
+        if (vertexCount > kMaxMeshVertices)
+            return Failed(what + " has more than " + std::to_string(kMaxMeshVertices) + " vertices");
+        attachment.worldVerticesLength = static_cast<int>(vertexCount * 2);
+        if (vertices.size() == vertexCount * 2) {
+            for (float& value : vertices)
+                value *= scale_;
+            attachment.vertices = std::move(vertices);
+            return true;
+        }
+        // Weighted: per vertex an influence count, then bone, x, y, weight.
+        size_t cursor = 0;
+        for (size_t v = 0; v < vertexCount; ++v) {
+            if (cursor >= vertices.size())
+                return Failed(what + " has fewer weighted vertices than it names");
+            // At most one influence per float left (each takes four).
+            const std::optional<int> influences = IndexIn(vertices[cursor++], vertices.size() / 4 + 1);
+            if (!influences || *influences == 0 || cursor + 4 * static_cast<size_t>(*influences) > vertices.size())
+                return Failed(what + " has a malformed weighted vertex");
+            attachment.bones.push_back(*influences);
+            for (int n = 0; n < *influences; ++n) {
+                const std::optional<int> bone = IndexIn(vertices[cursor], data_->bones.size());
+                if (!bone)
+                    return Failed(what + " is weighted to a bone that does not exist");
+                attachment.bones.push_back(*bone);
+                attachment.vertices.push_back(vertices[cursor + 1] * scale_);
+                attachment.vertices.push_back(vertices[cursor + 2] * scale_);
+                attachment.vertices.push_back(vertices[cursor + 3]);
+                cursor += 4;
+            }
+        }
+        if (cursor != vertices.size())
+            return Failed(what + " has more weighted vertices than it names");
+        return true;
+    }
+
     bool ReadMeshGeometry(const Json& entry, MeshAttachment& mesh)
     {
         const std::string what = "mesh \"" + mesh.name + "\"";
-        std::vector<float> vertices;
-        if (!ReadFloats(Array(entry, "uvs"), mesh.regionUVs, what + " uvs") ||
-            !ReadFloats(Array(entry, "vertices"), vertices, what + " vertices"))
+        if (!ReadFloats(Array(entry, "uvs"), mesh.regionUVs, what + " uvs"))
             return false;
         if (mesh.regionUVs.size() % 2 != 0)
             return Failed(what + " has an odd number of uvs");
-        size_t vertexCount = mesh.regionUVs.size() / 2;
-        if (vertexCount > kMaxMeshVertices)
-            return Failed(what + " has more than " + std::to_string(kMaxMeshVertices) + " vertices");
-        mesh.worldVerticesLength = static_cast<int>(mesh.regionUVs.size());
-
-        if (vertices.size() == mesh.regionUVs.size()) {
-            for (float& value : vertices)
-                value *= scale_;
-            mesh.vertices = std::move(vertices);
-        } else {
-            // Weighted: per vertex an influence count, then bone, x, y, weight.
-            size_t cursor = 0;
-            for (size_t v = 0; v < vertexCount; ++v) {
-                if (cursor >= vertices.size())
-                    return Failed(what + " has fewer weighted vertices than uvs");
-                // At most one influence per float left (each takes four).
-                const std::optional<int> influences = IndexIn(vertices[cursor++], vertices.size() / 4 + 1);
-                if (!influences || *influences == 0 || cursor + 4 * static_cast<size_t>(*influences) > vertices.size())
-                    return Failed(what + " has a malformed weighted vertex");
-                mesh.bones.push_back(*influences);
-                for (int n = 0; n < *influences; ++n) {
-                    const std::optional<int> bone = IndexIn(vertices[cursor], data_->bones.size());
-                    if (!bone)
-                        return Failed(what + " is weighted to a bone that does not exist");
-                    mesh.bones.push_back(*bone);
-                    mesh.vertices.push_back(vertices[cursor + 1] * scale_);
-                    mesh.vertices.push_back(vertices[cursor + 2] * scale_);
-                    mesh.vertices.push_back(vertices[cursor + 3]);
-                    cursor += 4;
-                }
-            }
-            if (cursor != vertices.size())
-                return Failed(what + " has more weighted vertices than uvs");
-        }
+        const size_t vertexCount = mesh.regionUVs.size() / 2;
+        if (!ReadVertices(entry, vertexCount, mesh, what))
+            return false;
 
         const Json* triangles = Array(entry, "triangles");
         if (!triangles || triangles->Size() % 3 != 0)

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace Tovel::Fuzz {
+
+// One reader of the game's data files, fed raw bytes the way the game feeds
+// it a file. True when the bytes were accepted; a refusal prints one trace
+// line (readers that skip bad lines print one per line and go on). Fuzz
+// targets and the regression suite share these entry points.
+struct Reader {
+    const char* name;
+    bool (*feed)(std::span<const uint8_t> bytes);
+    bool tracesEachLine = false;
+};
+
+std::span<const Reader> Readers();
+// Null for an unknown name.
+const Reader* FindReader(std::string_view name);
+
+} // namespace Tovel::Fuzz
