@@ -21,11 +21,13 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace Tovel::Testing {
 namespace {
 
 constexpr float CreditsX = 135.0f;
+constexpr int CreditsPage = 5;
 constexpr float FeetBelowOrigin = 0.065f; // the hero's circle: radius 0.25 around 0.185 above its origin
 constexpr float WalkSpeed = 0.275f;
 // Far enough before a jump to be at full speed when it comes.
@@ -57,6 +59,7 @@ protected:
             access();
         LevelStage::SetUp();
         RecordGameEvents();
+        Director::Get().AddListener(onMenuChange, this, &LevelRunTest::OnMenuChange, "test");
         input = std::make_unique<InputSystem>();
         input->Init(nullptr);
         EntityFactory::Get().Connect();
@@ -356,7 +359,10 @@ protected:
         return failure;
     }
 
+    void OnMenuChange(EventData page) { pagesOpened.push_back(*static_cast<const int*>(page)); }
+
     std::unique_ptr<InputSystem> input;
+    std::vector<int> pagesOpened;
     DE2Scene level;
     LevelRoute route;
     Entity* hero = nullptr;
@@ -412,6 +418,10 @@ TEST_F(LevelRunTest, BotPlaysFromTheStartThroughEverySectionIntoTheCave)
                                  << turns << " turns\n"
                                  << report.str();
     EXPECT_GT(Hero()._x, CreditsX) << report.str();
+    // Past x 135 the credits roll starts and opens the credits page.
+    for (int turn = 0; turn < 10; ++turn)
+        Play();
+    EXPECT_EQ(pagesOpened, std::vector<int>{CreditsPage});
     std::cout << "reached x " << Hero()._x << " after " << turns << " turns\n" << report.str();
 }
 
