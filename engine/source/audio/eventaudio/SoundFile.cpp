@@ -1,8 +1,59 @@
 #include "audio/eventaudio/SoundFile.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <functional>
 
 namespace Tovel::EventAudio {
+
+namespace {
+
+// Reads `out.size()` bytes at `offset`; false past the end.
+using ByteSource = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> out)>;
+
+std::uint32_t LittleEndian32(const std::uint8_t* bytes)
+{
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// Whether the chunks from `at` to `end` each fit inside it; a "LIST" chunk's
+// own chunks are checked the same way.
+bool ChunksFit(const ByteSource& read, std::uint64_t at, std::uint64_t end, bool nested)
+{
+    constexpr int kMaxChunks = 4096;
+    for (int count = 0; at + 8 <= end; ++count) {
+        std::array<std::uint8_t, 12> chunk{};
+        if (count == kMaxChunks || !read(at, std::span(chunk).first(8)))
+            return false;
+        const std::uint64_t length = LittleEndian32(&chunk[4]);
+        if (length > end - at - 8)
+            return false;
+        if (!nested && std::memcmp(chunk.data(), "LIST", 4) == 0 && length >= 4 &&
+            !ChunksFit(read, at + 12, at + 8 + length, true))
+            return false;
+        at += 8 + length + (length & 1); // chunks are padded to even sizes
+    }
+    return true;
+}
+
+// libsndfile can loop without end over a RIFF file whose chunk sizes run past
+// the end of the file or of their LIST; such files never reach it. Files of
+// other kinds (OGG) are left to libsndfile's own checks.
+bool WaveChunksFit(const ByteSource& read, std::uint64_t size)
+{
+    std::array<std::uint8_t, 12> header{};
+    if (!read(0, header))
+        return true;
+    if (std::memcmp(header.data(), "RIFX", 4) == 0)
+        return false; // big-endian RIFF: not a sound of ours
+    if (std::memcmp(header.data(), "RIFF", 4) != 0)
+        return true;
+    return std::memcmp(&header[8], "WAVE", 4) == 0 && ChunksFit(read, 12, size, false);
+}
+
+} // namespace
 
 SF_VIRTUAL_IO SoundFile::memoryIo_ = {
     [](void* data) -> sf_count_t { return static_cast<sf_count_t>(static_cast<Memory*>(data)->bytes.size()); },
@@ -36,6 +87,18 @@ SoundFile::~SoundFile()
 
 bool SoundFile::Open(const std::string& path)
 {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return false;
+    const std::uint64_t size = static_cast<std::uint64_t>(file.tellg());
+    const ByteSource read = [&file, size](std::uint64_t offset, std::span<std::uint8_t> out) {
+        if (offset > size || out.size() > size - offset)
+            return false;
+        file.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size())));
+    };
+    if (!WaveChunksFit(read, size))
+        return false;
     SF_INFO info{};
     return Adopt(sf_open(path.c_str(), SFM_READ, &info), info);
 }
@@ -45,6 +108,14 @@ bool SoundFile::OpenMemory(std::span<const std::uint8_t> bytes)
     if (file_)
         sf_close(file_);
     file_ = nullptr;
+    const ByteSource read = [bytes](std::uint64_t offset, std::span<std::uint8_t> out) {
+        if (offset > bytes.size() || out.size() > bytes.size() - offset)
+            return false;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return true;
+    };
+    if (!WaveChunksFit(read, bytes.size()))
+        return false;
     memory_ = {bytes, 0};
     SF_INFO info{};
     return Adopt(sf_open_virtual(&memoryIo_, SFM_READ, &info, &memory_), info);
