@@ -1,5 +1,6 @@
 // Runs the real engine loop with the frame controller for 600 turns of light
-// work and reports how long they took and how evenly the turns were spaced.
+// work and reports how long they took, how evenly the turns were spaced and
+// the CPU time the loop took beyond the work itself.
 #include "core/BaseSystem.h"
 #include "core/Engine.h"
 #include "core/FrameController.h"
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -15,6 +17,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int Turns = 600;
+constexpr auto WorkPerTurn = std::chrono::microseconds(2000);
+
+double ProcessCpuSeconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
 
 // A turn's worth of light work, then the quit once enough turns are seen.
 class LightWork : public Tovel::BaseSystem {
@@ -31,7 +41,9 @@ public:
     void Update(Tovel::EventData) override
     {
         starts.push_back(Clock::now());
-        const auto until = Clock::now() + std::chrono::microseconds(2000);
+        if (starts.size() == 2)
+            cpuAtSecondTurn = ProcessCpuSeconds();
+        const auto until = Clock::now() + WorkPerTurn;
         volatile double sink = 0.0;
         while (Clock::now() < until)
             sink = sink + std::sqrt(static_cast<double>(starts.size()));
@@ -40,6 +52,7 @@ public:
     }
 
     std::vector<Clock::time_point> starts;
+    double cpuAtSecondTurn = 0.0;
 };
 
 Tovel::BaseSystem& AccessLightWork() { return LightWork::Get(); }
@@ -75,5 +88,9 @@ int main()
     std::printf("interval: mean %.3f ms, sd %.3f ms, min %.3f ms, median %.3f ms, max %.3f ms\n", mean, deviation,
                 sorted.front(), sorted[sorted.size() / 2], sorted.back());
     std::printf("within 1 ms of 16.667 ms: %ld of %zu\n", static_cast<long>(within), intervals.size());
+    const double cpu = ProcessCpuSeconds() - LightWork::Get().cpuAtSecondTurn;
+    const double work = std::chrono::duration<double>(WorkPerTurn).count() * static_cast<double>(intervals.size());
+    std::printf("cpu: %.3f s, of which pacing %.3f s (%.1f %% of a core); spin margin at the end %.3f ms\n", cpu,
+                cpu - work, (cpu - work) / total * 100.0, Tovel::frameController::Get().SpinMargin() * 1000.0);
     return std::fabs(total - 10.0) <= 0.1 ? 0 : 1;
 }

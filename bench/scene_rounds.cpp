@@ -113,6 +113,7 @@ public:
                 std::fprintf(stderr, "scene_rounds: the pause page did not open\n");
                 failed = true;
             }
+            levelSamples.push_back(Take());
             director.Send(onTrySceneChange, ConstData(&SceneIndex::Menu));
             director.Send(onConfirmative);
             step = Step::Record;
@@ -132,7 +133,8 @@ public:
         }
     }
 
-    std::vector<Sample> samples;
+    std::vector<Sample> samples;      // back in the menu
+    std::vector<Sample> levelSamples; // in the level, paused
     bool failed = false;
 
 private:
@@ -161,20 +163,22 @@ int main()
         std::fprintf(stderr, "scene_rounds: only %zu of %d rounds ran\n", driver.samples.size(), Rounds);
         return 1;
     }
-    const Sample& first = driver.samples.front();
-    const Sample& last = driver.samples.back();
     bool same = !driver.failed;
-    std::printf("%-18s %10s %10s %10s\n", "after round", "1", "2", "50");
+    std::printf("%-18s %10s %10s %10s %10s %10s\n", "round", "1 level", "50 level", "1 menu", "2 menu", "50 menu");
     for (int field = 0; field < Sample::CountFields; ++field) {
-        std::printf("%-18s %10ld %10ld %10ld\n", FieldNames[field], first.counts[field], driver.samples[1].counts[field],
-                    last.counts[field]);
-        same = same && first.counts[field] == last.counts[field];
+        const long inLevel[2] = {driver.levelSamples.front().counts[field], driver.levelSamples.back().counts[field]};
+        const long inMenu[3] = {driver.samples.front().counts[field], driver.samples[1].counts[field],
+                                driver.samples.back().counts[field]};
+        std::printf("%-18s %10ld %10ld %10ld %10ld %10ld\n", FieldNames[field], inLevel[0], inLevel[1], inMenu[0],
+                    inMenu[1], inMenu[2]);
+        same = same && inLevel[0] == inLevel[1] && inMenu[0] == inMenu[2];
     }
-    std::printf("%-18s %10ld %10ld %10ld\n", "resident kB", first.residentKb, driver.samples[1].residentKb,
-                last.residentKb);
-    std::printf("resident growth from round 2 to 50: %ld kB (%.1f kB a round)\n",
-                last.residentKb - driver.samples[1].residentKb,
-                (last.residentKb - driver.samples[1].residentKb) / static_cast<double>(Rounds - 2));
+    // The allocator grows the heap in steps, so the resident size is shown
+    // along the way rather than compared.
+    std::printf("resident kB after rounds 1, 5, 10, ..., 50:");
+    for (size_t round = 0; round < driver.samples.size(); round = round == 0 ? 4 : round + 5)
+        std::printf(" %ld", driver.samples[round].residentKb);
+    std::printf("\n");
     std::printf(same ? "nothing accumulates\n" : "something accumulates\n");
     return same ? 0 : 1;
 }

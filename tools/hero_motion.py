@@ -236,18 +236,23 @@ def box_circle_contact(box, cx, cy):
     return (0, 0), 0.0
 
 
-def free_jump_arc(turns=200):
+def free_jump_arc(hover_phase, turns=200):
     """Origin offsets (dx, dy) per turn of a jump taken at full walking speed
-    from flat ground, jump held: the numbers quoted in the level report."""
+    from flat ground, jump held, pressed in the given phase of the resting
+    bob (0: vertical speed 0; 1: one turn of gravity, one push fewer)."""
     ground = [Box(-1000, -10, 1000, -RADIUS + OFFSET_Y)]
     hero = Hero(0.0, 0.0)
     hero.press_right()
     for _ in range(120):
         hero.turn(ground, [])
+    while (hero.vy == 0) != (hover_phase == 0):
+        hero.turn(ground, [])
     x0, y0 = hero.x, hero.y
     hero.press_jump()
     arc = []
     for _ in range(turns):
-        hero.turn([], [])
+        hero.turn(ground, [])
         arc.append((hero.x - x0, hero.y - y0))
+        if hero.y <= y0 and len(arc) > 10:
+            break
     return arc

@@ -12,6 +12,18 @@ Run with /usr/bin/python3 after tools/make_level_art.py. Deterministic.
 World units: the map is centred on the origin, y up; a 128-pixel tile is 0.64
 units (0.005 per map pixel). The layout is written in world units; rectangle
 edges are snapped to the tile grid.
+
+Layout keys: "terrain" (solid rectangles, "mire" or "cave"), "carve" (cleared
+after), "goop" (pools two tiles deep cut into ground at "ground"), "backdrop"
+(background rectangles), "decor" and "crystals" (tiles by name), "sections"
+(one narration zone each where given, checkpoints), "objects" (rocks,
+mushrooms by template name, platforms; y is the ground they stand on, a
+platform's is its centre), "leaves" (single, lines, or arcs with "lift"), and
+"route": moves the hero must make, each played from "start" (its origin)
+walking right, jumping at either end of each "jump_window" pair, and passed
+when it stands in "target". "without" takes objects away, "expect": "blocked"
+turns the move into one that must fail, "platforms" holds platforms still at
+the given band ends, "release_at" lets go of the walk key there.
 """
 import json
 import os
@@ -37,6 +49,9 @@ BACKGROUND_MAP = "engine_puzzles_M3_dirt-PAX.json"
 FOREGROUND_SET = "mire_foreground.json"
 BACKGROUND_SET = "mire_background.json"
 OBJECT_SET = "level_objects.json"
+# Each map has its one sheet tile set at global id 1.
+FOREGROUND_FIRSTGID = 1
+BACKGROUND_FIRSTGID = 1
 
 # Where each kind puts its origin relative to the ground it stands on, and the
 # archetype numbers the checks need (box and circle sizes of the factory).
@@ -76,7 +91,7 @@ class Grid:
         rows, columns = self.span(rect)
         for row in rows:
             for column in columns:
-                if 0 <= row < self.height and 0 <= column < self.width:
+                if self.inside(row, column):
                     self.cells[row][column] = material
 
     def inside(self, row, column):
@@ -94,10 +109,13 @@ class Grid:
                 mask |= bit
         return mask
 
+    def cell_at(self, x, y):
+        """(column, row) of the cell holding the point."""
+        return int((x + self.width * TILE / 2) // TILE), int((self.height * TILE / 2 - y) // TILE)
+
     def surface_at(self, x, y):
         """The top of the solid cell just under (x, y), or None."""
-        column = int((x + self.width * TILE / 2) // TILE)
-        row = int((self.height * TILE / 2 - y) // TILE)
+        column, row = self.cell_at(x, y)
         for r in range(max(row, 0), self.height):
             if self.get(r, column):
                 return self.row_top(r)
@@ -154,6 +172,10 @@ def expand_leaves(layout):
 
 # ------------------------------------------------------------------ tiles
 
+# Soil turns darker this many tiles under the surface (a wavy seam, then deep soil).
+STRATUM_DEPTH = 3
+
+
 def foreground_layers(grid, layout):
     rng = random.Random(13)
     ground = [0] * (grid.width * grid.height)
@@ -163,15 +185,26 @@ def foreground_layers(grid, layout):
     fills = {"mire": [art.TILE_MIRE, art.TILE_MIRE, art.TILE_MIRE_FILL, art.TILE_MIRE_FILL + 1,
                       art.TILE_MIRE_FILL + 2],
              "cave": [art.TILE_CAVE, art.TILE_CAVE_FILL, art.TILE_CAVE_FILL + 1, art.TILE_CAVE_FILL + 2]}
-    for row in range(grid.height):
-        for column in range(grid.width):
+    stratum = {"mire": art.TILE_MIRE_STRATUM, "cave": art.TILE_CAVE_STRATUM}
+    deep = {"mire": art.TILE_MIRE_DEEP, "cave": art.TILE_CAVE_DEEP}
+    for column in range(grid.width):
+        solid_above = 0  # solid cells straight above, for the deeper soil
+        for row in range(grid.height):
             material = grid.cells[row][column]
             if not material:
+                solid_above = 0
                 continue
             mask = grid.exposure(row, column, lambda m: m is not None)
-            index = row * grid.width + column
-            local = base[material] + mask if mask else rng.choice(fills[material])
-            ground[index] = FOREGROUND_FIRSTGID + local
+            if mask:
+                local = base[material] + mask
+            elif solid_above < STRATUM_DEPTH:
+                local = rng.choice(fills[material])
+            elif solid_above == STRATUM_DEPTH:
+                local = stratum[material]
+            else:
+                local = deep[material] + rng.randrange(2)
+            ground[row * grid.width + column] = FOREGROUND_FIRSTGID + local
+            solid_above += 1
     for pool in layout["goop"]:
         rows, columns = grid.span({"x": pool["x"], "y": [goop_floor(pool), pool["ground"]]})
         for row in rows:
@@ -180,9 +213,13 @@ def foreground_layers(grid, layout):
                 goop[row * grid.width + column] = FOREGROUND_FIRSTGID + tile
     decorate_surfaces(grid, decor, rng, goop)
     for item in layout.get("decor", []):
-        column = int((item["x"] + grid.width * TILE / 2) // TILE)
-        row = int((grid.height * TILE / 2 - item["y"]) // TILE)
+        column, row = grid.cell_at(item["x"], item["y"])
         decor[row * grid.width + column] = FOREGROUND_FIRSTGID + getattr(art, "TILE_" + item["tile"].upper())
+    # Tall crystals stand on a floor: two stacked tiles.
+    for item in layout.get("crystals", []):
+        column, row = grid.cell_at(item["x"], item["floor"] + TILE / 2)
+        decor[row * grid.width + column] = FOREGROUND_FIRSTGID + art.TILE_CRYSTAL_TALL_LOW
+        decor[(row - 1) * grid.width + column] = FOREGROUND_FIRSTGID + art.TILE_CRYSTAL_TALL_HIGH
     return ground, goop, decor
 
 
@@ -244,10 +281,6 @@ def background_layers(grid, layout):
     return dirt, walls
 
 
-FOREGROUND_FIRSTGID = 1
-BACKGROUND_FIRSTGID = 1
-
-
 def tile_set(name, image, rows, solid_tiles):
     """A sheet tile set; solid tiles carry one full-tile collision rectangle."""
     tiles = []
@@ -288,9 +321,9 @@ EDITOR_IMAGES = [
     ("rock", "../../../Art/Props/props_platforms_rock_256.png", 256, 256),
     ("platform", "../../../Art/Props/props_floating_platform.png", 512, 128),
     ("wall", "../../../Art/Props/DefaultIcon.png", 128, 128),
-    ("mushroom_up", "../../../Art/Tiles/Editor/mushroom_up.png", 128, 128),
-    ("mushroom_right", "../../../Art/Tiles/Editor/mushroom_right.png", 128, 128),
-    ("mushroom_left", "../../../Art/Tiles/Editor/mushroom_left.png", 128, 128),
+    ("mushroom_up", "../../../Art/Tiles/Editor/mushroom_up.png", 256, 256),
+    ("mushroom_right", "../../../Art/Tiles/Editor/mushroom_right.png", 256, 256),
+    ("mushroom_left", "../../../Art/Tiles/Editor/mushroom_left.png", 256, 256),
     ("checkpoint", "../../../Art/Tiles/Editor/checkpoint.png", 32, 320),
     ("narration", "../../../Art/Tiles/Editor/narration.png", 32, 320),
     ("goop", "../../../Art/Tiles/Editor/goop.png", 64, 64),
@@ -338,7 +371,7 @@ def archetype_files(layout):
     for name, mushroom in layout["mushrooms"].items():
         angle = mushroom["bounceAngle"]
         picture = "mushroom_up" if 89.9 < angle < 90.1 else ("mushroom_left" if angle > 90.1 else "mushroom_right")
-        files[name + ".json"] = template("Mushroom", picture, 2 * MUSHROOM_OFFSET + 0.2, 2 * MUSHROOM_OFFSET + 0.2,
+        files[name + ".json"] = template("Mushroom", picture, 2.56, 2.56,
                                          {"Mushroom": {"_name": "Mushroom", "_x": 0, "_y": 0,
                                                        "bounce": mushroom["bounce"], "bounceAngle": angle}})
     platform = layout["platform"]
@@ -468,8 +501,11 @@ def platform_boxes(layout, move):
     return boxes
 
 
-def play_move(move, boxes, circles, jump_at):
-    """Runs the hero from a standing start; returns (where it stood, outcome)."""
+def play_move(move, boxes, circles, jump_at, hover_phase):
+    """Runs the hero from a standing start; returns (where it stood, outcome).
+    A hero at rest bobs on a two-turn cycle (vertical speed 0, then one turn
+    of gravity); a jump pressed in the second phase gets one push fewer, so
+    every move is played with the press in each phase."""
     hero = hero_motion.Hero(*move["start"])
     near = [b for b in boxes if b.right > move["start"][0] - 4 and b.left < move["start"][0] + move.get("reach", 60)]
     jumps = list(jump_at)
@@ -480,7 +516,8 @@ def play_move(move, boxes, circles, jump_at):
     for _ in range(move.get("turns", 900)):
         if hero.jump_held and hero.vy < 0:
             hero.release_jump()     # players let go of jump on the way down
-        if jumps and hero.x >= jumps[0]:
+        in_phase = (hero.vy == 0) == (hover_phase == 0) or hero.airborne
+        if jumps and hero.x >= jumps[0] and in_phase:
             jumps.pop(0)
             hero.release_jump()
             hero.press_jump()
@@ -517,7 +554,7 @@ def check_route(grid, layout):
         boxes += platform_boxes(layout, move)
         windows = move.get("jump_window")
         tries = [[]] if windows is None else [[w[k] for w in windows] for k in range(2)]
-        outcomes = [play_move(move, boxes, circles, jump_at) for jump_at in tries]
+        outcomes = [play_move(move, boxes, circles, jump_at, phase) for jump_at in tries for phase in (0, 1)]
         expect_blocked = move.get("expect") == "blocked"
         ok = all((result == "reached") != expect_blocked for _, result in outcomes)
         failures += 0 if ok else 1
@@ -526,14 +563,39 @@ def check_route(grid, layout):
     return failures
 
 
+NARRATOR_LINES = 12
+LEAVES_AT_LEAST = 110      # 100 complete the level; a few spare for the ones missed
+CREDITS_X = 135
+
+
+def check_layout(objects):
+    """What the game's rules need of any layout of this level."""
+    problems = []
+    zones = [x for name, x, _ in objects["Zones"] if name == "Narration.json"]
+    if len(zones) != NARRATOR_LINES:
+        problems.append("%d narration zones, one per narrator line (%d) wanted" % (len(zones), NARRATOR_LINES))
+    if zones != sorted(zones):
+        problems.append("narration zones out of order along x: lines play in zone order")
+    if zones and not zones[-1] < CREDITS_X:
+        problems.append("the last narration zone must come before x %d, where the credits roll" % CREDITS_X)
+    if len(objects["Leaves"]) < LEAVES_AT_LEAST:
+        problems.append("%d leaves, at least %d wanted" % (len(objects["Leaves"]), LEAVES_AT_LEAST))
+    for problem in problems:
+        print("layout:", problem)
+    return len(problems)
+
+
 def report_jump_numbers():
-    arc = hero_motion.free_jump_arc()
-    apex_turn = max(range(len(arc)), key=lambda k: arc[k][1])
-    back = next(k for k in range(apex_turn, len(arc)) if arc[k][1] <= 0)
-    print("running jump: apex %.2f units after %d turns (%.2f across); back at take-off height %.2f across "
-          "after %d turns; walking speed %.4f units per turn"
-          % (arc[apex_turn][1], apex_turn + 1, arc[apex_turn][0], arc[back][0], back + 1,
-             arc[-1][0] - arc[-2][0]))
+    """The running jump's reach, for either moment of the resting bob."""
+    numbers = []
+    for phase in (0, 1):
+        arc = hero_motion.free_jump_arc(phase)
+        apex_turn = max(range(len(arc)), key=lambda k: arc[k][1])
+        back = next(k for k in range(apex_turn, len(arc)) if arc[k][1] <= 0)
+        numbers.append((arc[apex_turn][1], apex_turn + 1, arc[back][0], arc[-1][0] - arc[-2][0]))
+    low, high = sorted(numbers)
+    print("running jump: apex %.2f to %.2f units after %d to %d turns, %.2f to %.2f across at take-off height; "
+          "walking speed %.4f units per turn" % (low[0], high[0], low[1], high[1], low[2], high[2], low[3]))
 
 
 # ------------------------------------------------------------------ output
@@ -576,6 +638,11 @@ def main():
     write_json(os.path.join(LEVEL_DIR, OBJECT_SET), editor_tile_set())
     for name, document in files.items():
         write_json(os.path.join(JSON_DIR, name), document)
+    # A goop file per pool width: drop those of widths the layout no longer has.
+    for name in os.listdir(JSON_DIR):
+        if name.startswith("Goop_") and name.endswith(".json") and name not in files:
+            os.remove(os.path.join(JSON_DIR, name))
+            print("removed", name)
 
     ground, goop, decor = foreground_layers(grid, layout)
     objects = placements(grid, layout, leaves)
@@ -602,9 +669,9 @@ def main():
     for section in layout["sections"]:
         print("  section %-28s x %7.1f to %7.1f" % (section["name"], section["x"][0], section["x"][1]))
     report_jump_numbers()
-    failures = check_route(grid, layout)
+    failures = check_layout(objects) + check_route(grid, layout)
     if failures:
-        sys.exit("%d route move(s) failed" % failures)
+        sys.exit("%d check(s) failed" % failures)
 
 
 if __name__ == "__main__":

@@ -10,9 +10,10 @@ soil texture repeat every 128 pixels, so neighbouring tiles join without a seam.
 make_level.py reads the tile numbers below (TILE_*) to paint the maps.
 """
 import math
+import os
 import random
 
-from art_common import save, smooth
+from art_common import ROOT, save, smooth
 from PIL import Image, ImageDraw, ImageFilter
 
 TILE = 128
@@ -29,7 +30,11 @@ TILE_GOOP_BODY = 41
 TILE_GRASS, TILE_REEDS, TILE_SHROOMS, TILE_FERN, TILE_HANGING_MOSS, TILE_PEBBLES = range(42, 48)
 TILE_CRYSTAL_CLUSTER, TILE_CRYSTAL_HANGING, TILE_CRYSTAL_TALL_LOW, TILE_CRYSTAL_TALL_HIGH, \
     TILE_GLOW_SHROOM, TILE_SIGN = range(48, 54)
-FOREGROUND_ROWS = 7
+TILE_MIRE_STRATUM = 56  # fill above, deep soil below, a wavy seam between
+TILE_MIRE_DEEP = 57     # 2 variants
+TILE_CAVE_STRATUM = 59
+TILE_CAVE_DEEP = 60     # 2 variants
+FOREGROUND_ROWS = 8
 
 # Background sheet layout.
 TILE_DIRT = 0          # 16 autotiles
@@ -44,6 +49,8 @@ MIRE = {"body": (0x3F, 0x5A, 0x3A), "dark": (0x2F, 0x45, 0x2D), "light": (0x4C, 
         "outline": (0x1C, 0x26, 0x1C), "top": (0x5E, 0x7F, 0x4E), "highlight": (0x8F, 0xB3, 0x6A)}
 CAVE = {"body": (0x4B, 0x46, 0x58), "dark": (0x3A, 0x35, 0x46), "light": (0x5C, 0x57, 0x69),
         "outline": (0x1E, 0x17, 0x26), "top": (0x6E, 0x6A, 0x78), "highlight": (0x8E, 0x8A, 0x98)}
+MIRE_DEEP = {"body": (0x32, 0x47, 0x31), "dark": (0x28, 0x38, 0x28), "light": (0x3A, 0x51, 0x38)}
+CAVE_DEEP = {"body": (0x3C, 0x37, 0x48), "dark": (0x2F, 0x2A, 0x3A), "light": (0x47, 0x42, 0x54)}
 DIRT = {"body": (0x3B, 0x2A, 0x4A), "dark": (0x2E, 0x22, 0x38), "light": (0x4E, 0x3A, 0x5C),
         "outline": (0x2E, 0x22, 0x38), "top": (0x4E, 0x3A, 0x5C), "highlight": (0x5A, 0x45, 0x68)}
 CAVE_WALL = {"body": (0x2E, 0x22, 0x38), "dark": (0x26, 0x1C, 0x30), "light": (0x3B, 0x2A, 0x4A)}
@@ -172,6 +179,18 @@ def ground_tile(palette, mask, texture, mossy, seed, chips=False):
             colour = CRYSTAL_LOW if rng.random() < 0.5 else CRYSTAL_HIGH
             d.polygon([((x - 4) * SAMPLE, base * SAMPLE), (x * SAMPLE, (base - h) * SAMPLE),
                        ((x + 4) * SAMPLE, base * SAMPLE)], fill=colour)
+    return image.resize((TILE, TILE), Image.LANCZOS)
+
+
+def stratum_tile(upper, lower):
+    """Upper soil over deeper, darker soil; the seam repeats every tile."""
+    size = TILE * SAMPLE
+    mask = Image.new("L", (size, size), 0)
+    d = ImageDraw.Draw(mask)
+    seam = [(i, (64 + wave(i / SAMPLE, [(9, 1, 0.4), (5, 3, 1.9), (3, 5, 0.8)])) * SAMPLE) for i in range(0, size + 1, 2)]
+    d.polygon(seam + [(size, size), (0, size)], fill=255)
+    image = upper.convert("RGBA")
+    image.paste(lower, (0, 0), mask)
     return image.resize((TILE, TILE), Image.LANCZOS)
 
 
@@ -372,6 +391,13 @@ def foreground_sheet():
     tiles[TILE_MIRE_FILL + 2] = fill_tile(mire_soil, roots(MIRE["outline"], 5))
     for variant in range(3):
         tiles[TILE_CAVE_FILL + variant] = fill_tile(cave_soil, embedded_crystals(20 + variant))
+    mire_deep, cave_deep = periodic_texture(MIRE_DEEP, 5), periodic_texture(CAVE_DEEP, 6)
+    tiles[TILE_MIRE_STRATUM] = stratum_tile(mire_soil, mire_deep)
+    tiles[TILE_MIRE_DEEP] = fill_tile(mire_deep, pebbles(MIRE_DEEP["light"], 9))
+    tiles[TILE_MIRE_DEEP + 1] = fill_tile(mire_deep, roots(MIRE_DEEP["dark"], 10))
+    tiles[TILE_CAVE_STRATUM] = stratum_tile(cave_soil, cave_deep)
+    tiles[TILE_CAVE_DEEP] = fill_tile(cave_deep, pebbles(CAVE_DEEP["light"], 11))
+    tiles[TILE_CAVE_DEEP + 1] = fill_tile(cave_deep, embedded_crystals(12))
     tiles[TILE_GOOP_TOP] = goop_tile(True)
     tiles[TILE_GOOP_BODY] = goop_tile(False)
     tiles[TILE_GRASS] = blade_tuft([MIRE["top"], MIRE["highlight"]], 12, 40, 1)
@@ -468,17 +494,18 @@ def wall_column(size=128):
 # game puts the object's origin.
 
 def mushroom_icon(lean_degrees):
-    def draw(d, s):
-        k = s / 128
-        d.rounded_rectangle([54 * k, 34 * k, 74 * k, 64 * k], radius=6 * k, fill=STEM + (255,))
-        d.pieslice([14 * k, 4 * k, 114 * k, 64 * k], 180, 360, fill=CAP + (255,))
-        for x, y in ((40, 20), (64, 12), (88, 22)):
-            d.ellipse([(x - 6) * k, (y - 5) * k, (x + 6) * k, (y + 5) * k], fill=SPOT + (255,))
-    upright = smooth(128, draw)
-    tall = Image.new("RGBA", (128, 128), (0, 0, 0, 0))
-    tall.paste(upright, (0, 0))
-    # Rotate about the stem's foot, the centre of the picture.
-    return tall.rotate(lean_degrees, resample=Image.BICUBIC, center=(64, 64))
+    """A bouncy mushroom whose foot is the picture's centre, at the proportions
+    of the game's skeleton (a 2.56-unit square object shows it 1 unit tall),
+    with room around it to lean either way."""
+    k = 4
+    image = Image.new("RGBA", (256 * k, 256 * k), (0, 0, 0, 0))
+    d = ImageDraw.Draw(image)
+    d.rounded_rectangle([116 * k, 60 * k, 140 * k, 130 * k], radius=8 * k, fill=STEM + (255,))
+    d.pieslice([78 * k, 20 * k, 178 * k, 104 * k], 180, 360, fill=CAP + (255,))
+    for x, y in ((102, 44), (128, 32), (154, 46)):
+        d.ellipse([(x - 7) * k, (y - 6) * k, (x + 7) * k, (y + 6) * k], fill=SPOT + (255,))
+    image = image.rotate(lean_degrees, resample=Image.BICUBIC, center=(128 * k, 128 * k))
+    return image.resize((256, 256), Image.LANCZOS)
 
 
 def zone_icon(colour, flag):
@@ -500,15 +527,15 @@ def goop_icon():
 
 
 def slime_icon():
-    """The hero in the upper half: its origin is at the foot of the slime."""
-    k = 4
-    image = Image.new("RGBA", (64 * k, 128 * k), (0, 0, 0, 0))
-    d = ImageDraw.Draw(image)
-    d.ellipse([4 * k, 8 * k, 60 * k, 64 * k], fill=SLIME_OUTLINE + (255,))
-    d.ellipse([7 * k, 11 * k, 57 * k, 61 * k], fill=SLIME + (255,))
-    for x in (24, 40):
-        d.ellipse([(x - 3) * k, 28 * k, (x + 3) * k, 36 * k], fill=SLIME_OUTLINE + (255,))
-    return image.resize((64, 128), Image.LANCZOS)
+    """The hero in the upper half, its foot at the picture's centre where the
+    game puts its origin. It is the portrait make_skeletons.py draws from the
+    skeleton's own images (run that first), so the editor shows the game's slime."""
+    portrait = Image.open(os.path.join(ROOT, "Characters", "Slime", "slime.png")).convert("RGBA")
+    foot = max(y for y in range(portrait.height) if any(portrait.getpixel((x, y))[3] > 128
+                                                         for x in range(portrait.width)))
+    image = Image.new("RGBA", (64, 128), (0, 0, 0, 0))
+    image.alpha_composite(portrait.resize((64, 64), Image.LANCZOS), (0, 64 - foot - 1))
+    return image
 
 
 def main():

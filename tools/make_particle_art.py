@@ -57,6 +57,20 @@ def sparkle(size=64):
     return Image.alpha_composite(halo, star)
 
 
+def sparkle_glow(size=32):
+    """The menu's sparkles: a glow that fills its square, so a star only a
+    few pixels across still reads over the dusk sky, with a bright core."""
+    image = Image.new("RGBA", (size, size), (255, 255, 255, 0))
+    centre = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            r = math.hypot(x - centre, y - centre) / (size / 2.0)
+            glow = max(0.0, 1.0 - r) ** 0.7
+            core = max(0.0, 1.0 - r / 0.35)
+            image.putpixel((x, y), (255, 255, 255, int(round(255 * min(1.0, 0.75 * glow + core)))))
+    return image
+
+
 def crystal(size=64):
     """A faceted shard in pale greys (tinted violet and pink in the cave)."""
     def draw(d, s):
@@ -224,6 +238,7 @@ def credits_image(width=1024, height=5120):
 def main():
     save(white_particle(), "VFX/white_particle.png")
     save(sparkle(), "VFX/sparkle.png")
+    save(sparkle_glow(), "VFX/sparkle_glow.png")
     save(crystal(), "VFX/crystal.png")
     save(leaf(64, GOLD + (255,), (0x8A, 0x5A, 0x12, 255), (0xE0, 0xA8, 0x30, 255)), "VFX/leaf_gold_collectable.png")
     save(leaf(64, SILVER + (255,), (0x5A, 0x5E, 0x6A, 255), (0x9A, 0x9E, 0xAA, 255)), "VFX/leaf_silver_collectable.png")

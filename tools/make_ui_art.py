@@ -19,6 +19,7 @@ UI_JSON = os.path.join(REPO, "Assets", "Data", "JSON", "UI")
 EVENT_TABLE = os.path.join(REPO, "engine", "source", "core", "EventId.cpp")
 HERO = os.path.join(ART_ROOT, "Characters", "Slime_Animation")
 INPUT_CODE = os.path.join(REPO, "engine", "source", "input", "InputManager.cpp")
+MENU_CODE = os.path.join(REPO, "engine", "source", "menus", "MenuSystem.cpp")
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 BOLD = os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf")
@@ -339,15 +340,17 @@ def pause_background():
 def credits_background():
     """Behind the credits text on the credits page: the crystal cave where the
     roll begins, dark, so the light outlined text reads as it does in the level."""
-    size = (1024, 512)
+    size = (round(CREDITS_BACKDROP[0] * 240), round(CREDITS_BACKDROP[1] * 240))
     image = vertical_gradient(size, NIGHT, BANNER)
     big = (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE)
     glow = Image.new("RGBA", big, rgba(CRYSTAL_HIGH, 0))
     crystals = Image.new("RGBA", big, rgba(CRYSTAL_LOW, 0))
     glow_draw, draw = ImageDraw.Draw(glow), ImageDraw.Draw(crystals)
-    # (x of the foot, height, width, lean) in fractions of the image
-    for foot, height, width, lean in [(0.04, 0.42, 0.05, -0.02), (0.09, 0.28, 0.04, 0.03), (0.13, 0.18, 0.03, 0.05),
-                                      (0.87, 0.2, 0.035, -0.05), (0.92, 0.36, 0.05, 0.01), (0.97, 0.26, 0.04, 0.03)]:
+    # (x of the foot, height, width, lean) in fractions of the image; a 16:9
+    # screen shows its middle three quarters, wider screens a little more.
+    for foot, height, width, lean in [(0.1, 0.5, 0.04, 0.01), (0.155, 0.42, 0.04, -0.02), (0.19, 0.28, 0.03, 0.03),
+                                      (0.22, 0.16, 0.025, 0.04), (0.79, 0.18, 0.03, -0.04), (0.82, 0.3, 0.035, -0.02),
+                                      (0.855, 0.44, 0.04, 0.01), (0.9, 0.34, 0.04, 0.03)]:
         base_y = big[1] * 1.02
         left, right = big[0] * (foot - width / 2), big[0] * (foot + width / 2)
         tip = (big[0] * (foot + lean), big[1] * (1.02 - height))
@@ -578,6 +581,8 @@ VOLUME_TITLE = (0.5, 0.11)
 CONTROLS_PANEL = (2.5, 1.18)
 ARE_YOU_SURE = (1.0, 0.22)
 CREDITS_TEXT_SCALE = (1.3, 6.5)
+# Wide enough for screens up to 2.4 by 1; a soft backdrop needs no text resolution.
+CREDITS_BACKDROP = (4.8, 2.0)
 CREDITS_SPEED = 0.12  # world units per second at 60 frames per second
 
 
@@ -640,7 +645,7 @@ def widgets():
         # music in the level, which going back alone does not.
         button("ButtonBackCredits", bar[3], BAR_Y, "UI/Text/back.png", "onParticleSReset", None,
                "onMenuChange", PREVIOUS_PAGE),
-        icon("IconCreditsBG", "UI/credits_background.png", 0, 0, (4.0, 2.0), CREDITS_BG_DEPTH),
+        icon("IconCreditsBG", "UI/credits_background.png", 0, 0, CREDITS_BACKDROP, CREDITS_BG_DEPTH),
         icon("IconCreditsText", "Logos/Credits.png", 0, round(credits_start, 4), CREDITS_TEXT_SCALE,
              CREDITS_TEXT_DEPTH, credits_drift, credits_time),
         # Pause background: the menu system centres it on the camera and
@@ -653,6 +658,28 @@ def widgets():
 def event_names():
     with open(EVENT_TABLE) as source:
         return set(re.findall(r'\{\w+, "(\w+)"\}', source.read()))
+
+
+def menu_pages():
+    """The menu system's pages and their widget files (bare names), in its order."""
+    with open(MENU_CODE) as source:
+        code = source.read()
+    pages = {page: re.findall(r'"UI/(\w+)\.json"', files)
+             for page, files in re.findall(r"pages\[(\w+)\]\.files\s*=\s*\{(.*?)\};", code, re.S)}
+    if not pages:
+        raise SystemExit("no menu pages found in " + MENU_CODE)
+    pause = re.search(r'"UI/(\w+)\.json"', code[code.index("PauseBackgroundFile"):]).group(1)
+    return pages, pause
+
+
+def check_pages(items):
+    """Every file a page lists is written here, and nothing else."""
+    pages, pause = menu_pages()
+    wanted = {name + ".json" for names in pages.values() for name in names} | {pause + ".json"}
+    written = {file_name for file_name, _ in items}
+    if wanted != written:
+        raise SystemExit("widget files the menu system reads but are not made: " + ", ".join(sorted(wanted - written))
+                         + "; made but not read: " + ", ".join(sorted(written - wanted)))
 
 
 def check_events(items):
@@ -676,6 +703,7 @@ def write_widgets(items):
 
 def main():
     items = widgets()
+    check_pages(items)
     check_events(items)
     write_widgets(items)
     for state in BUTTON_STATES:

@@ -2,12 +2,14 @@
 """Composes each menu page as the game shows it, from the widget files and
 their images, on a 1280x720 screen: the banner parts of every button and text
 box sized as the banner behaviour sizes them, icons, the menu scene's title
-and slime behind them, the pause veil in the level. One image per page.
-Usage: preview_menus.py [output folder] (default /tmp/menu_previews)."""
+and slime behind them, the pause veil in the level; and the intro logos.
+Usage: preview_menus.py [folder | sheet.png]: one image per screen into the
+folder (default /tmp/menu_previews), or all of them at half size on one sheet."""
 import json
 import os
 import sys
 
+from make_ui_art import menu_pages
 from PIL import Image
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
@@ -24,30 +26,20 @@ SPARKLE_INSET = 0.6
 SPARKLE_SCALE = 0.04
 PAUSE_SCALE = 50  # the pause background's scale factor besides the level's 4
 
-PAGES = {
-    "main": ["ButtonPlay", "ButtonOptions", "ButtonQuit"],
-    "options": ["ButtonFullscreen", "ButtonControls", "ButtonCredits", "ButtonBack", "TextBoxMusic",
-                "ButtonLowMusic", "ButtonMedMusic", "ButtonHiMusic", "ButtonMuteMusic", "TextBoxSFX",
-                "ButtonLowSFX", "ButtonMedSFX", "ButtonHiSFX", "ButtonMuteSFX", "TextBoxNarration",
-                "ButtonLowNarration", "ButtonMedNarration", "ButtonHiNarration", "ButtonMuteNarration"],
-    "pause": ["ButtonResume", "ButtonOptions", "ButtonMainMenu", "ButtonQuit"],
-    "confirm": ["ButtonYes", "ButtonNo", "TextBoxAreYouSure"],
-    "controls": ["ButtonBackControls", "TextBoxControls"],
-    "menu_credits": ["ButtonMMCredits"],
-    "credits": ["ButtonBackCredits", "IconCreditsBG", "IconCreditsText"],
-}
+INTRO_LOGOS = [("Logos/Quarn_WHITE_1024px.png", (2.07, 0.5)), ("Logos/Logopresentation.png", (2, 2)),
+               ("Logos/FMOD Logo White - Black Background.png", (1.8958334, 0.5))]
 
 # (output name, page, backdrop, hovered widget)
 SHOTS = [
-    ("main", "main", "menu", "ButtonPlay"),
-    ("options", "options", "menu", "ButtonControls"),
-    ("confirm", "confirm", "menu", "ButtonYes"),
-    ("controls", "controls", "menu", None),
-    ("credits", "credits", "menu", None),
-    ("pause", "pause", "level", "ButtonResume"),
-    ("options_in_level", "options", "level", None),
-    ("credits_scene", "menu_credits", "credits", "ButtonMMCredits"),
-    ("confirm_in_credits", "confirm", "credits", "ButtonNo"),
+    ("main", "MainPage", "menu", "ButtonPlay"),
+    ("options", "OptionsPage", "menu", "ButtonControls"),
+    ("confirm", "ConfirmPage", "menu", "ButtonYes"),
+    ("controls", "ControlsPage", "menu", None),
+    ("credits", "CreditsPage", "menu", None),
+    ("pause", "PausePage", "level", "ButtonResume"),
+    ("options_in_level", "OptionsPage", "level", None),
+    ("credits_scene", "MenuCreditsPage", "credits", "ButtonMMCredits"),
+    ("confirm_in_credits", "ConfirmPage", "credits", "ButtonNo"),
 ]
 
 
@@ -118,7 +110,7 @@ def add_widget(frame, name, hovered):
                   (values.get("_scale_x", 1), values.get("_scale_y", 1)), values.get("_depth", 0))
 
 
-def backdrop(kind):
+def backdrop(kind, pause_background):
     if kind == "credits":
         frame = Frame(CREDITS_CLEAR)
         # The credits roll part way up its path: 2 by 10 units.
@@ -131,29 +123,48 @@ def backdrop(kind):
         width, height = 260 * 0.0014, 236 * 0.0014
         frame.add(image("Characters/Slime/slime.png"), (0, -0.145 + height / 2), (width, height * 1.1), 15)
     else:
-        with open(os.path.join(UI_JSON, "IconPauseBG.json")) as source:
+        with open(os.path.join(UI_JSON, pause_background + ".json")) as source:
             values = json.load(source)["Icon"]
         frame.add(image(values["_name"]), (0, 0), (values["_scale_x"] * PAUSE_SCALE, values["_scale_y"] * PAUSE_SCALE),
                   values["_depth"])
     return frame
 
 
-def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "/tmp/menu_previews"
-    os.makedirs(out, exist_ok=True)
+def screens():
+    """(name, picture) of every page preview, then of every intro logo."""
+    pages, pause_background = menu_pages()
     for shot, page, kind, hovered in SHOTS:
-        frame = backdrop(kind)
-        for name in PAGES[page]:
+        frame = backdrop(kind, pause_background)
+        for name in pages[page]:
             add_widget(frame, name, hovered)
-        path = os.path.join(out, shot + ".png")
-        frame.render().convert("RGB").save(path)
-        print("wrote", path)
-    for name, scale in [("Logos/Quarn_WHITE_1024px.png", (2.07, 0.5)), ("Logos/Logopresentation.png", (2, 2)),
-                        ("Logos/FMOD Logo White - Black Background.png", (1.8958334, 0.5))]:
+        yield shot, frame.render()
+    for name, scale in INTRO_LOGOS:
         frame = Frame(CLEAR)
         frame.add(image(name), (0, 0), scale, 0)
-        path = os.path.join(out, "intro_" + os.path.basename(name).split()[0].split(".")[0] + ".png")
-        frame.render().convert("RGB").save(path)
+        yield "intro_" + os.path.basename(name).split()[0].split(".")[0], frame.render()
+
+
+def contact_sheet(pictures, columns=3):
+    half = (SCREEN[0] // 2, SCREEN[1] // 2)
+    rows = (len(pictures) + columns - 1) // columns
+    sheet = Image.new("RGB", (half[0] * columns, half[1] * rows), CLEAR[:3])
+    for i, picture in enumerate(pictures):
+        sheet.paste(picture.convert("RGB").resize(half, Image.LANCZOS), ((i % columns) * half[0], (i // columns) * half[1]))
+    # A palette image: the sheet is flat art, and it is kept in the repository.
+    return sheet.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else "/tmp/menu_previews"
+    if out.endswith(".png"):
+        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+        contact_sheet([picture for _, picture in screens()]).save(out, optimize=True)
+        print("wrote", out)
+        return
+    os.makedirs(out, exist_ok=True)
+    for name, picture in screens():
+        path = os.path.join(out, name + ".png")
+        picture.convert("RGB").save(path)
         print("wrote", path)
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Renders both level maps with Tiled's own tmxrasterizer and writes the
 downscaled picture of the whole level, background under foreground on the
-night sky, to docs/level_overview.png. The object layers show too: leaves,
+night sky, to docs/level_overview.png, cut into two strips stacked (left half
+above the right half) so that it reads on a screen. The object layers show too: leaves,
 props, and the checkpoint (green) and narration (amber) zones.
 
 Usage: /usr/bin/python3 tools/render_level_overview.py [scale [x0 x1 out.png]]
@@ -29,20 +30,31 @@ def rasterize(map_name, scale, folder):
     return Image.open(out).convert("RGBA")
 
 
+def stacked(picture, strips):
+    width = picture.width // strips
+    sheet = Image.new("RGBA", (width, picture.height * strips), SKY)
+    for k in range(strips):
+        sheet.paste(picture.crop((k * width, 0, (k + 1) * width, picture.height)), (0, k * picture.height))
+    return sheet
+
+
 def main():
-    scale = float(sys.argv[1]) if len(sys.argv) > 1 else 0.04
+    scale = float(sys.argv[1]) if len(sys.argv) > 1 else 0.05
     with tempfile.TemporaryDirectory() as folder:
         layers = [rasterize(name, scale, folder) for name in MAPS]
     picture = Image.new("RGBA", layers[0].size, SKY)
     for layer in layers:
         picture = Image.alpha_composite(picture, layer)
     out = os.path.join(ROOT, "docs", "level_overview.png")
+    strips = 2
     if len(sys.argv) > 4:
+        strips = 1
         x0, x1, out = float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
         pixels_per_unit = picture.width / (2 * MAP_HALF_WIDTH)
         left = int((x0 + MAP_HALF_WIDTH) * pixels_per_unit)
         right = int((x1 + MAP_HALF_WIDTH) * pixels_per_unit)
         picture = picture.crop((left, 0, right, picture.height))
+    picture = stacked(picture, strips)
     os.makedirs(os.path.dirname(out), exist_ok=True)
     picture.convert("RGB").save(out, optimize=True)
     print("wrote", out, picture.size)

@@ -46,6 +46,34 @@ TEST_F(FramePacing, SlowTurnsNeverSleepAndRestartTheSchedule)
     EXPECT_DOUBLE_EQ(pacer.PlanWake(1.051), 1.05 + Target);
 }
 
+TEST_F(FramePacing, SpinMarginFollowsHowLateSleepsEnd)
+{
+    struct Step {
+        double lateness;
+        double margin;
+    };
+    constexpr double Min = frameController::MinSpinMargin;
+    constexpr double Max = frameController::MaxSpinMargin;
+    const Step steps[] = {
+        {0.0, Max * 0.99},        // punctual: narrows slowly from the widest
+        {0.0, Max * 0.99 * 0.99},
+        {0.004, Max},             // very late: as wide as it goes, no wider
+        {0.0008, Max * 0.99},     // late, but within the margin: still narrows
+        {0.0, Max * 0.99 * 0.99},
+    };
+    frameController pacer;
+    EXPECT_EQ(pacer.SpinMargin(), Max);
+    for (const Step& step : steps) {
+        pacer.NoteLateness(step.lateness);
+        EXPECT_DOUBLE_EQ(pacer.SpinMargin(), step.margin) << "after " << step.lateness;
+    }
+    for (int turn = 0; turn < 1000; ++turn)
+        pacer.NoteLateness(0.00005);
+    EXPECT_EQ(pacer.SpinMargin(), Min); // never narrower than the floor
+    pacer.NoteLateness(0.0004);
+    EXPECT_DOUBLE_EQ(pacer.SpinMargin(), 0.0005); // widened at once with some slack
+}
+
 TEST_F(FramePacing, PacesWhilePaused)
 {
     frameController pacer;

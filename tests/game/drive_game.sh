@@ -27,8 +27,13 @@ trap cleanup EXIT
 
 fail() {
   echo "drive_game: $*" >&2
-  echo "--- last lines of the game's output ---" >&2
-  tail -n 40 "$log" >&2 || true
+  if grep -q -m1 'ERROR: AddressSanitizer\|runtime error' "$log" 2>/dev/null; then
+    echo "--- the sanitizer's report ---" >&2
+    grep -v '^~' "$log" | grep -A 40 -m1 'ERROR: AddressSanitizer\|runtime error' >&2
+  else
+    echo "--- last lines of the game's output ---" >&2
+    tail -n 40 "$log" >&2 || true
+  fi
   exit 1
 }
 
@@ -83,11 +88,13 @@ print(round(x), round(y))
 PY
 }
 
-# Moves onto the widget, lets a few frames see the hover, then clicks.
+# Moves onto the widget, lets a few frames see the hover (and takes the
+# picture named second, if any), then clicks.
 click() {
   read -r x y < <(widget_pixel "$1")
   xdotool mousemove "$x" "$y"
   sleep 0.4
+  [ -z "${2:-}" ] || shot "$2" 0.2
   xdotool mousedown 1
   sleep 0.2
   xdotool mouseup 1
@@ -103,31 +110,38 @@ await "scene 13 loaded" 60
 shot 01-intro-studio 1.0
 sleep 2.5
 shot 02-intro-team 0.5
+sleep 2.4
+shot 03-intro-sound 0.5
 key space
 await "scene 5 loaded"
 await "page 0 shown"
-shot 03-main-menu 1.5
+shot 04-main-menu 1.5
 
-click ButtonPlay
+click ButtonPlay 05-main-menu-hover
 await "page 3 shown"
-shot 04-confirm-play
+shot 06-confirm-play
 click ButtonYes
 await "scene 11 loaded" 120
 sleep 3
-shot 05-level 0.5
+shot 07-level 0.5
 
 key Escape
 await "Menu System: paused"
 await "page 2 shown"
-shot 06-pause
+shot 08-pause
 click ButtonOptions
 await "page 1 shown"
-shot 07-options-in-level
+shot 09-options-in-level
 click ButtonBack
 await "page 2 shown"
 click ButtonResume
 await "Menu System: resumed"
 sleep 1
+key Escape
+await "Menu System: paused"
+key Escape
+await "Menu System: resumed"
+sleep 0.5
 
 key Escape
 await "page 2 shown"
@@ -139,23 +153,31 @@ await "page 0 shown"
 
 click ButtonOptions
 await "page 1 shown"
-shot 08-options
+shot 10-options
 click ButtonControls
 await "page 4 shown"
-shot 09-controls
+shot 11-controls
 click ButtonBackControls
 await "page 1 shown"
 click ButtonCredits
 await "page 6 shown"
-shot 10-credits 2.0
+shot 12-credits 2.0
 click ButtonBackCredits
 await "page 1 shown"
 click ButtonBack
 await "page 0 shown"
 
+# The window's close button asks first; No goes back to the menu.
+window="$(xdotool search --name . | head -n 1)"
+/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/close_window.py" "$window"
+echo "drive_game: asked window $window to close"
+await "page 3 shown"
+click ButtonNo
+await "page 0 shown"
+
 click ButtonQuit
 await "page 3 shown"
-shot 11-confirm-quit
+shot 13-confirm-quit
 click ButtonYes
 
 status=0

@@ -2,8 +2,6 @@
 
 #include "physics/Contact.h"
 
-#include <array>
-
 namespace Tovel {
 namespace {
 
@@ -152,9 +150,8 @@ TEST_F(CheckpointTest, SelectingAlsoPicksTheNarrationAhead)
 
 TEST_F(CheckpointTest, DebugKeysReachTheProgressThroughTheInputLinks)
 {
-    const std::array<KeyState, 1> keys{};
-    InputManager input(keys);
-    InputManager::GameLinks& links = input.links;
+    InputManager::GameLinks links;
+    InstallRespawnLinks(links);
     Entity* hero = Place("Slime", {-50.0f, 0.0f});
     for (float x : {10.0f, 20.0f})
         Checkpoint(x);

@@ -20,14 +20,8 @@ class CollectableCounterTest : public Testing::GameplayScene {
 protected:
     void SetUp() override
     {
-        // The window first, so that the stage loads the real images.
-        GraphicsSystem& graphics = GraphicsSystem::Get();
-        if (!graphics.Window())
-            graphics.Init(nullptr);
         GameplayScene::SetUp();
-        graphics.MakeContextCurrent();
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        const auto [width, height] = graphics.FramebufferSize();
+        const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
         ASSERT_EQ(width * 9, height * 16) << "the cases expect a 16:9 window";
     }
 

@@ -25,8 +25,11 @@ protected:
     {
         LevelStage::SetUp();
         PlayerController::idle_count = 0;
-        // The graphics system advances the skeletons each turn.
-        Director::Get().AddListener(onEngineUpdate, this, &GameplayScene::AdvanceSkeletons, "test");
+        // The graphics system advances the skeletons each turn; made in this
+        // case, it would listen itself and draw a frame as well.
+        Director& director = Director::Get();
+        director.RemoveListener(onEngineUpdate, &GraphicsSystem::Get(), &GraphicsSystem::Update);
+        director.AddListener(onEngineUpdate, this, &GameplayScene::AdvanceSkeletons, "test");
     }
 
     // What leaving the scene does, for cases that build several scenes in turn.

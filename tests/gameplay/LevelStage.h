@@ -42,6 +42,11 @@ protected:
         GraphicsTest::SetUp();
         now = 0;
         Stopwatch::SetClock(&StageClock);
+        // A system made for the first time registers its own listeners (the
+        // graphics system would draw and advance skeletons each turn); the
+        // stage runs only the ones it names.
+        MakeSystems();
+        Director::Get().Reset();
         Listen();
         BehaviorSystem& behaviors = BehaviorSystem::Get();
         if (behaviors.IsPaused())
@@ -185,6 +190,15 @@ private:
         zone->AddComponent(
             CollisionManager::Get().CreateBox(1.0f, height, ColliderCategory::Trigger, {}, "Zone Collider", false, false));
         return zone;
+    }
+
+    static void MakeSystems()
+    {
+        BehaviorSystem::Get();
+        CollisionManager::Get();
+        PhysicsManager::Get();
+        ParticleSystem::Get();
+        EntityManager::Get();
     }
 
     // The singletons registered these once, with a director the earlier cases have reset since.

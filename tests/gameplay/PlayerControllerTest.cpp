@@ -343,6 +343,21 @@ TEST_F(PlayerControllerTest, ResumedInputSteersAgain)
     EXPECT_EQ(controller->flags, PlayerController::LeftHeld);
 }
 
+TEST_F(PlayerControllerTest, AHeroFrozenAtFullSpeedWalksAgainOnTheNextPress)
+{
+    Entity* hero = HeroOnFloor();
+    Press(WalkRight);
+    Turns(40);
+    Director::Get().Send(onPlayerIgnoreInput);
+    Release(WalkRight); // unheard while frozen
+    Turns(60);
+    Director::Get().Send(onPlayerResumeInput);
+    const float x = Position(hero)._x;
+    Press(WalkRight);
+    Turns(20);
+    EXPECT_GT(Position(hero)._x, x + 0.3f);
+}
+
 TEST_F(PlayerControllerTest, HundredthPickUpCompletesTheLevelWithTheEffects)
 {
     HeroOnFloor();
@@ -402,6 +417,21 @@ TEST_F(PlayerControllerTest, FinishedStartWalkAndJumpLeadOn)
     name = "jump";
     Director::Get().Send(onAnimationComplete, &name);
     EXPECT_TRUE(controller->midair_pending);
+}
+
+TEST_F(PlayerControllerTest, OtherSkeletonsFinishingLeaveTheHerosIdleAlone)
+{
+    HeroOnFloor();
+    const Skeletal::TrackEntry* idle = skeleton->GetState()->GetCurrent(0);
+    for (std::string name : {"idle_shroom", "bounce"})
+        Director::Get().Send(onAnimationComplete, &name);
+    EXPECT_EQ(skeleton->GetState()->GetCurrent(0), idle);
+    EXPECT_EQ(PlayerController::idle_count, 0u);
+    // Its own animations still lead back to the idle.
+    std::string land = "land";
+    Director::Get().Send(onAnimationComplete, &land);
+    EXPECT_NE(skeleton->GetState()->GetCurrent(0), idle);
+    EXPECT_EQ(Animation(), "idle1");
 }
 
 TEST_F(PlayerControllerTest, PauseFreezesTheHerosAnimation)

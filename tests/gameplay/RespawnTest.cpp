@@ -1,5 +1,7 @@
 #include "gameplay/LevelStage.h"
 
+#include "particles/ParticleComponent.h"
+
 #include <algorithm>
 
 namespace Tovel {
@@ -70,6 +72,42 @@ TEST_F(RespawnTest, LandingInGoopStartsOneDeathAndTheDeathMarkerOneRespawn)
     ASSERT_TRUE(DieInTheGoop(hero)) << "the next landing in goop is a new death";
     EXPECT_EQ(Deaths(), 2);
     EXPECT_FALSE(Progress.respawned);
+}
+
+TEST_F(RespawnTest, TheRespawnEndsTheDeathEffect)
+{
+    Entity* hero = Hero({1.0f, 0.3f});
+    Turns(3);
+    const size_t effects = ParticleSystem::Get().Components().size();
+    ASSERT_TRUE(DieInTheGoop(hero));
+    ASSERT_EQ(ParticleSystem::Get().Components().size(), effects + 1);
+    const std::shared_ptr<ParticleComponent> death = ParticleSystem::Get().Components().back();
+    MarkerHit("Death");
+    Turn();
+    EXPECT_FALSE(death->IsActive());
+    Turn();
+    EXPECT_EQ(ParticleSystem::Get().Components().size(), effects + 1) << "only the respawn effect is left";
+}
+
+TEST_F(RespawnTest, ClonedGoopAndCheckpointsAreFreshRegisteredBehaviours)
+{
+    auto* goop = BehaviorSystem::Get().Create<BehaviorKillBox>("Goop Behavior", true);
+    auto* zone = BehaviorSystem::Get().Create<BehaviorCheckpoint>("CP_Beh", true);
+    zone->triggered = true;
+    Progress.dying = true;
+    Progress.checkpointProgress = 4;
+    std::unique_ptr<Component> goopCopy(goop->Clone());
+    std::unique_ptr<Component> zoneCopy(zone->Clone());
+    EXPECT_FALSE(Progress.dying) << "a new kill box ends a death in progress";
+    EXPECT_EQ(Progress.checkpointProgress, 0);
+    EXPECT_TRUE(goopCopy->GetName().starts_with("BehaviorKillBox"));
+    EXPECT_TRUE(zoneCopy->GetName().starts_with("BehaviorCheckpoint"));
+    EXPECT_FALSE(dynamic_cast<BehaviorCheckpoint&>(*zoneCopy).triggered);
+    EXPECT_TRUE(BehaviorSystem::Get().IsActive(goopCopy->GetName()));
+    EXPECT_TRUE(BehaviorSystem::Get().IsActive(zoneCopy->GetName()));
+    EXPECT_FALSE(BehaviorSystem::Get().IsActive("Goop Behavior"));
+    delete goop;
+    delete zone;
 }
 
 TEST_F(RespawnTest, OtherMarkersDoNotRespawn)
@@ -210,7 +248,7 @@ TEST_F(RespawnTest, ResettingForTheNextLevelEmptiesTheLists)
 // What a death and its respawn must leave as it found it.
 struct Census {
     int entities;
-    size_t live, behaviors, colliders, stationary, objects, triggers, bodies, transforms;
+    size_t live, behaviors, colliders, stationary, objects, triggers, bodies, transforms, effects;
     bool operator==(const Census&) const = default;
 };
 
@@ -225,7 +263,8 @@ Census Count()
             collisions.Objects().size(),
             collisions.Triggers().size(),
             PhysicsManager::Get().Bodies().size(),
-            PhysicsManager::Get().Transforms().size()};
+            PhysicsManager::Get().Transforms().size(),
+            ParticleSystem::Get().Components().size()};
 }
 
 TEST_F(RespawnTest, TwoHundredDeathsLeaveNothingBehind)
@@ -242,6 +281,8 @@ TEST_F(RespawnTest, TwoHundredDeathsLeaveNothingBehind)
         Turns(5);
         MarkerHit("Death");
         Turns(3);
+        AdvanceMs(1001); // the respawn effect's second
+        Turns(2);
         return !Progress.dying && Where(hero)._x == 1.0f;
     };
     ASSERT_TRUE(cycle());

@@ -94,6 +94,23 @@ TEST_F(RockTest, HeroOnTopMakesTheRockImmovableWithoutMovingIt)
     EXPECT_EQ(Body(rock)._invMass, 0.5f);
 }
 
+TEST_F(RockTest, RockStaysImmovableWhileTheHeroStandsOnIt)
+{
+    // The step comes before the collision pass: were the weight back by then,
+    // the hero would sink into the rock every turn and never land on it.
+    Entity* rock = Rock("Rock0", {1.0f, 0.0f});
+    Entity* hero = Player({1.0f, 0.5f}); // resting on the body box
+    Contact above = Touch(rock, hero, {0.0f, -1.0f}, 0.05f);
+    Director::Get().Send(PlayerhitObject, &above);
+    for (int step = 0; step < 3; ++step) {
+        BehaviorSystem::Get().Update(nullptr);
+        EXPECT_EQ(Body(rock)._invMass, 0.0f) << step;
+    }
+    Position(hero) = {5.0f, 0.5f};
+    BehaviorSystem::Get().Update(nullptr);
+    EXPECT_EQ(Body(rock)._invMass, 0.5f);
+}
+
 TEST_F(RockTest, ContactsOfOtherEntitiesLeaveTheRock)
 {
     Entity* rock = Rock("Rock0", {1.0f, 0.0f});

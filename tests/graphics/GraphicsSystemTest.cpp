@@ -1,3 +1,4 @@
+#include "core/SceneIndex.h"
 #include "graphics/CameraView.h"
 #include "graphics/DebugLines.h"
 #include "graphics/GraphicsSystem.h"
@@ -186,7 +187,8 @@ TEST_F(WindowTest, FocusLossPausesOnlyTheGameplayScene)
     };
     Listen(onWindowFocusChange, &Recorder::OnA);
     Listen(onInputSetPause, &Recorder::OnB);
-    for (const Case& c : {Case{11, 0, true}, Case{5, 0, false}, Case{11, 1, false}, Case{13, 1, false}}) {
+    for (const Case& c : {Case{SceneIndex::Level, 0, true}, Case{SceneIndex::Menu, 0, false},
+                          Case{SceneIndex::Level, 1, false}, Case{SceneIndex::Intro, 1, false}}) {
         recorder = {};
         int focusSeen = -1;
         Graphics().SetSceneIndexSource([&] { return c.scene; });

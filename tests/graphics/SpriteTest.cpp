@@ -3,8 +3,11 @@
 #include "graphics/GraphicsTestSupport.h"
 #include "graphics/InstanceBatch.h"
 #include "graphics/Matrix.h"
+#include "graphics/SkeletonDrawable.h"
 #include "graphics/Sprite.h"
+#include "particles/PositionGenerators.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -227,18 +230,39 @@ TEST_F(SpriteTest, SetImageChangesOnlyThatSprite)
     EXPECT_EQ(PixelAtWorld(0.5f, 0.0f), Red);
 }
 
-// The set keeps the depth a drawable had when added; a sprite whose depth was
-// changed in place must still leave the set when destroyed.
-TEST_F(SpriteTest, DestroyedSpriteLeavesTheSetEvenAfterItsDepthChanged)
+// The set keeps the depth a drawable had when added; any drawable whose depth
+// was changed in place must still leave the set when destroyed.
+TEST_F(SpriteTest, DestroyedDrawablesLeaveTheSetEvenAfterTheirDepthChanged)
 {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<IDrawable>()> make;
+    } cases[] = {
+        {"sprite", [this] { return std::unique_ptr<IDrawable>(std::make_unique<Sprite>(redPath, 2.0f)); }},
+        {"skeleton",
+         [] {
+             return std::unique_ptr<IDrawable>(MakeSkeletonDrawable("Assets/Art/Characters/Slime_Animation/skeleton.atlas",
+                                                                    "Assets/Art/Characters/Slime_Animation/skeleton.json",
+                                                                    2.0f, 0.004f));
+         }},
+        {"particle position generator",
+         [] {
+             PositionSetup setup;
+             setup.depth = 2.0f;
+             return std::unique_ptr<IDrawable>(std::make_unique<ParticleSystem::BoxPositionGenerator>(setup));
+         }},
+    };
     Sprite neighbours[] = {Sprite(bluePath, 11.0f), Sprite(bluePath, 8.0f), Sprite(bluePath, 5.0f)};
-    auto moved = std::make_unique<Sprite>(redPath, 2.0f);
-    moved->depth = 20.0f;
-    EXPECT_EQ(Graphics().RemoveDrawable(moved.get()), nullptr);
-    EXPECT_EQ(Graphics().Drawables().size(), 4u);
-    moved.reset();
-    EXPECT_EQ(Graphics().Drawables().size(), 3u);
-    Render(); // would read the freed sprite if it were still listed
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<IDrawable> moved = c.make();
+        ASSERT_EQ(Graphics().Drawables().size(), 4u);
+        moved->depth = 20.0f;
+        EXPECT_EQ(Graphics().RemoveDrawable(moved.get()), nullptr);
+        moved.reset();
+        EXPECT_EQ(Graphics().Drawables().size(), 3u);
+        Render(); // would read the freed drawable if it were still listed
+    }
 }
 
 TEST_F(SpriteTest, DetachedSpritesAreNotDrawn)

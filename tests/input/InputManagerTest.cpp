@@ -1,3 +1,4 @@
+#include "core/SceneIndex.h"
 #include "input/InputFixture.h"
 
 #include <cstring>
@@ -21,7 +22,7 @@ protected:
         Manager().links.currentScene = [this] { return scene; };
     }
     void Hold(int modifier) { Press(modifier); log.Clear(); }
-    int scene = 11;
+    int scene = SceneIndex::Level;
     EventLog log{ActionEvents};
 };
 
@@ -75,9 +76,9 @@ TEST_F(Actions, EscapePausesOnlyInTheLevel)
         std::vector<std::string> events;
     };
     const PauseCase cases[] = {
-        {11, {"onInputPause", "doneInputPause"}},
-        {5, {"doneInputPause"}},
-        {13, {"doneInputPause"}},
+        {SceneIndex::Level, {"onInputPause", "doneInputPause"}},
+        {SceneIndex::Menu, {"doneInputPause"}},
+        {SceneIndex::Intro, {"doneInputPause"}},
     };
     for (const PauseCase& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -174,25 +175,27 @@ TEST_F(Chords, ShiftSceneKeys)
         std::vector<int> requests;
         std::vector<std::string> calls;
     };
+    constexpr int None = InputManager::NoSceneSelection;
     const ShiftCase cases[] = {
-        {"Q quits", GLFW_KEY_Q, -2, {-2}, {}},
-        {"R respawns", GLFW_KEY_R, 14, {}, {"respawn"}},
-        {"1 credits", GLFW_KEY_1, 3, {3}, {}},
-        {"2 menu", GLFW_KEY_2, 5, {5}, {}},
-        {"3 level", GLFW_KEY_3, 11, {11}, {}},
-        {"4 intro", GLFW_KEY_4, 13, {13}, {}},
-        {"W selects nothing", GLFW_KEY_W, 14, {}, {}},
-        {"0 is kept free", GLFW_KEY_0, 13, {}, {}},
-        {"6 is kept free", GLFW_KEY_6, 13, {}, {}},
-        {"Z is kept free", GLFW_KEY_Z, 13, {}, {}},
-        {"Escape is kept free", GLFW_KEY_ESCAPE, 13, {}, {}},
+        {"Q quits", GLFW_KEY_Q, SceneIndex::Quit, {SceneIndex::Quit}, {}},
+        {"R respawns", GLFW_KEY_R, None, {}, {"respawn"}},
+        {"1 credits", GLFW_KEY_1, SceneIndex::Credits, {SceneIndex::Credits}, {}},
+        {"2 menu", GLFW_KEY_2, SceneIndex::Menu, {SceneIndex::Menu}, {}},
+        {"3 level", GLFW_KEY_3, SceneIndex::Level, {SceneIndex::Level}, {}},
+        {"4 intro", GLFW_KEY_4, SceneIndex::Intro, {SceneIndex::Intro}, {}},
+        {"W selects nothing", GLFW_KEY_W, None, {}, {}},
+        // Kept free: the selection made before (the intro, by 4) stays.
+        {"0 is kept free", GLFW_KEY_0, SceneIndex::Intro, {}, {}},
+        {"6 is kept free", GLFW_KEY_6, SceneIndex::Intro, {}, {}},
+        {"Z is kept free", GLFW_KEY_Z, SceneIndex::Intro, {}, {}},
+        {"Escape is kept free", GLFW_KEY_ESCAPE, SceneIndex::Intro, {}, {}},
     };
     for (const ShiftCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Shift's own press is a Shift key too: it selects nothing.
         Press(GLFW_KEY_LEFT_SHIFT);
-        EXPECT_EQ(Manager().SceneSelection(), 14);
-        if (c.selection == 13) {
+        EXPECT_EQ(Manager().SceneSelection(), None);
+        if (c.selection == SceneIndex::Intro) {
             Press(GLFW_KEY_4);
             Release(GLFW_KEY_4);
         }
@@ -215,9 +218,9 @@ TEST_F(Chords, ASceneRequestKeepsItsValueUntilDelivered)
     // request for a scene that does not exist.
     Chord(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_Q);
     Chord(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_W);
-    EXPECT_EQ(Manager().SceneSelection(), 14);
+    EXPECT_EQ(Manager().SceneSelection(), InputManager::NoSceneSelection);
     Deliver();
-    EXPECT_EQ(Requests(), (std::vector<int>{-2}));
+    EXPECT_EQ(Requests(), (std::vector<int>{SceneIndex::Quit}));
 }
 
 TEST_F(Chords, ControlMuteChordsInOrder)

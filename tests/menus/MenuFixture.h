@@ -1,6 +1,7 @@
 #pragma once
 #include "TestSupport.h"
 #include "behaviors/BehaviorSystem.h"
+#include "core/Engine.h"
 #include "entities/EntityManager.h"
 #include "graphics/CameraView.h"
 #include "graphics/Sprite.h"
@@ -31,6 +32,11 @@ class MenuFixture : public DirectorTest {
 protected:
     void SetUp() override
     {
+        // Built in the engine's order, the systems are also destroyed in its
+        // reverse at exit: the entity manager's last entities still find the
+        // systems their components talk to.
+        for (Engine::SystemAccessor access : Engine::GameSystems())
+            access();
         DirectorTest::SetUp();
         Clear();
         Director::Get().AddListener(onStudioSysPlay, this, &MenuFixture::OnPlay, "test");

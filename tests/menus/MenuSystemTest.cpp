@@ -1,7 +1,10 @@
 #include "menus/MenuSystem.h"
 
 #include "factory/EntityFactory.h"
+#include "menus/BehaviorButton.h"
 #include "menus/MenuFixture.h"
+#include "physics/CollisionManager.h"
+#include "physics/Contact.h"
 #include "scenes/SceneManager.h"
 
 #include <memory>
@@ -15,6 +18,11 @@ struct EmptyScene : Scene {
     void Init() override {}
     void Unload() override {}
 };
+
+void RecordContact(void* list, EventData data)
+{
+    static_cast<std::vector<const Contact*>*>(list)->push_back(static_cast<const Contact*>(data));
+}
 
 class MenuSystemTest : public MenuFixture {
 protected:
@@ -178,6 +186,27 @@ TEST_F(MenuSystemTest, PauseAndResumeThroughTheOptionsPage)
     EXPECT_TRUE(menu.History().empty());
     EXPECT_EQ(Live("pause_background.png"), nullptr);
     EXPECT_EQ(Live("Back"), nullptr);
+}
+
+TEST_F(MenuSystemTest, HoverQueuedBeforeAPageChangeFindsNoStaleWidgets)
+{
+    Send(onMenuChange, MainPage);
+    Live("Mouse")->Get<Transform>(TransformType)->SetTranslation({0.5f, 0.2f}); // over Play
+    CollisionManager::Get().Update(nullptr);
+    ASSERT_GT(Director::Get().PendingCount(), 0u);
+    std::vector<const Contact*> hovers;
+    Director::Get().AddListener(MouseonButton, &hovers, &RecordContact, "test");
+
+    // Play's click changes the page before the hover is delivered to the
+    // buttons of the new page.
+    Send(onMenuChange, OptionsPage);
+    Director::Get().Dispatch();
+    ASSERT_FALSE(hovers.empty());
+    for (const Contact* hover : hovers) {
+        EXPECT_EQ(hover->entityA, nullptr);
+        EXPECT_EQ(hover->entityB, nullptr);
+    }
+    EXPECT_EQ(Live("Back")->Get<BehaviorButton>(BehaviorType)->_hovered, false);
 }
 
 TEST_F(MenuSystemTest, PausingOutsideTheLevelChangesNoPage)

@@ -8,6 +8,8 @@
 #include <FreeImage.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace Tovel {
 namespace {
@@ -125,6 +127,43 @@ TEST_F(ParticleScreenshotTest, StoppedEffectsDrawNothing)
     for (float x : {-0.5f, 0.0f, 0.5f})
         for (float y : {0.5f, 1.0f, 1.5f})
             EXPECT_TRUE(Testing::Near(At(x, y), Sky, 4)) << At(x, y);
+}
+
+// The roll starts over the dark cave and ends on the light credits scene: the
+// text must read over both, so each frame is saved as a reference to look at
+// and the light text and its dark outline are counted over each sky.
+TEST_F(ParticleScreenshotTest, CreditsReadOverTheCaveAndTheCreditsScene)
+{
+    system->StartMenuCreditsRoll();
+    ASSERT_EQ(system->Components().size(), 1u);
+    const ParticleData& roll = system->Components()[0]->Particles();
+    for (int f = 0; f < 20000 && !(roll.aliveCount == 1 && roll.position[0].y > CentreY); ++f)
+        Frames(1);
+    ASSERT_EQ(roll.aliveCount, 1u);
+
+    struct Backdrop {
+        const char* reference;
+        float r, g, b;
+    };
+    for (const Backdrop& sky : {Backdrop{"credits_over_level.png", 0.15f, 0.1f, 0.2f},
+                                Backdrop{"credits_over_scene.png", 0.87f, 1.0f, 1.0f}}) {
+        SCOPED_TRACE(sky.reference);
+        glClearColor(sky.r, sky.g, sky.b, 1.0f);
+        Render();
+        Save(sky.reference); // beside the test program, for a look
+        if (std::getenv("TOVEL_UPDATE_REFERENCES"))
+            Save((std::string(TOVEL_TEST_SOURCE "/particles/reference/") + sky.reference).c_str());
+        int light = 0, dark = 0;
+        for (int y = 0; y < height; y += 2)
+            for (int x = 0; x < width; x += 2) {
+                const Rgba c = PixelAt(x, y);
+                const int luma = (2 * c[0] + 7 * c[1] + c[2]) / 10;
+                light += luma > 225 && c[2] > 200 && c[2] < 240; // the warm cream, not the cyan sky
+                dark += luma < 45;
+            }
+        EXPECT_GT(light, 1500);
+        EXPECT_GT(dark, 1500);
+    }
 }
 
 } // namespace

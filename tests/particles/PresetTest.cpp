@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         PresetCase{"MenuLeaves", [](PS& s, Entity*) { s.StartMenuLeaves(); }, "VFX/leaf_gold_collectable.png", 200, 53, 19,
                    Types<PS::MenuLeavesGenerator, PS::StaticTimeGenerator, PS::DynamicColorGenerator>(),
                    Types<PS::MenuLeavesUpdater, PS::BasicTimeUpdater>()},
-        PresetCase{"MenuSparkles", [](PS& s, Entity*) { s.StartMenuSparkles(); }, "VFX/sparkle.png", 300, 53, 20,
+        PresetCase{"MenuSparkles", [](PS& s, Entity*) { s.StartMenuSparkles(); }, "VFX/sparkle_glow.png", 300, 53, 20,
                    Types<PS::MenuSparkleGenerator, PS::StaticTimeGenerator, PS::DynamicColorGenerator>(),
                    Types<PS::MenuSparkleUpdater, PS::BasicTimeUpdater>()},
         PresetCase{"GoopBlobs", [](PS& s, Entity* e) { s.StartGoopBlobs(e); }, "VFX/white_particle.png", 150, 70, 13.5f,
@@ -261,6 +261,143 @@ TEST_F(PresetTest, MenuCreditsRollEmitsItsOneParticleAtOnce)
     Frames(10);
     EXPECT_EQ(roll.aliveCount, 1u);
     EXPECT_GT(roll.position[0].y, -6.0f);
+}
+
+// What a preset's generators were built with, read back from them.
+struct PresetParameters {
+    Float2 origin;
+    Float2 extents;
+    Float2 sizeLow, sizeHigh; // equal unless the size is drawn when the preset runs
+    float spread = 0.0f;
+    Float2 life;                // minimum, maximum
+    Float4 colours[4];          // start low, start high, end low, end high (alpha where it is drawn)
+};
+
+constexpr Float4 Rgb(float r, float g, float b, float a = 0.0f)
+{
+    return {r, g, b, a};
+}
+
+struct ParameterCase {
+    const char* name;
+    std::function<void(PS&, Entity*)> start;
+    PresetParameters expected;
+};
+
+// Written from the design's preset table (the generator classes of the menus
+// and the rave sparkles bring their own extents); the fixture's hero stands
+// at (10, 2).
+const ParameterCase ParameterCases[] = {
+    {"MenuLeaves", [](PS& s, Entity*) { s.StartMenuLeaves(); },
+     {{}, {4, 0}, {}, {}, 0, {20, 20}, {Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1)}}},
+    {"MenuSparkles", [](PS& s, Entity*) { s.StartMenuSparkles(); },
+     {{}, {2, 0}, {}, {}, 0, {20, 20}, {Rgb(1, 0.95f, 0.69f), Rgb(1, 0.95f, 0.69f), Rgb(1, 0.95f, 0.69f), Rgb(1, 0.95f, 0.69f)}}},
+    {"GoopBlobs", [](PS& s, Entity* e) { s.StartGoopBlobs(e); },
+     {{}, {0.35f, 0.3f}, {2, 0.5f}, {2, 0.5f}, 0, {0.5f, 1.5f},
+      {Rgb(0.2f, 0, 0.3f), Rgb(0.2f, 0, 0.3f), Rgb(0.2f, 0, 0.3f), Rgb(0.2f, 0, 0.3f)}}},
+    {"GoopBubbles", [](PS& s, Entity* e) { s.StartGoopBubbles(e); },
+     {{}, {0.35f, 0.3f}, {0.07f, 0.08f}, {0.09f, 0.1f}, 0, {0.5f, 1.5f},
+      {Rgb(0.2f, 0, 0.3f), Rgb(0.2f, 0, 0.3f), Rgb(0.2f, 0, 0.3f), Rgb(0.2f, 0, 0.3f)}}},
+    {"CreditsRoll", [](PS& s, Entity* e) { s.StartCreditsRoll(e); },
+     {{139.4f, -15}, {}, {7.9f, 39.5f}, {7.9f, 39.5f}, 0, {100000, 100000},
+      {Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1)}}},
+    {"MenuCreditsRoll", [](PS& s, Entity*) { s.StartMenuCreditsRoll(); },
+     {{0, -6}, {}, {2, 10}, {2, 10}, 0, {100000, 100000},
+      {Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1)}}},
+    {"CrystalGlints", [](PS& s, Entity*) { s.StartCrystalGlints(0.5f); },
+     {{140, 9}, {9, 9}, {2, 2}, {2, 2}, 1, {10000, 10000},
+      {Rgb(0.5f, 0.5f, 0.8f), Rgb(1, 0.7f, 1), Rgb(0.5f, 0.5f, 0.8f), Rgb(0.6f, 0.7f, 0.9f)}}},
+    {"CaveSparkles", [](PS& s, Entity*) { s.StartCaveSparkles(); },
+     {{140, 9}, {9, 9}, {0.1f, 0.1f}, {0.1f, 0.1f}, 0, {2, 2},
+      {Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1)}}},
+    {"RaveSparkles", [](PS& s, Entity* e) { s.StartRaveSparkles(e); },
+     {{}, {0.5f, 0.5f}, {}, {}, 0, {0.3f, 0.3f}, {Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1)}}},
+    {"HeroSparkles", [](PS& s, Entity* e) { s.StartHeroSparkles(e); },
+     {{}, {15, 10}, {}, {}, 0, {4, 4}, {Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1), Rgb(1, 1, 1)}}},
+    {"PlayerTrail", [](PS& s, Entity* e) { s.StartPlayerTrail(e); },
+     {{}, {0.17f, 0.02f}, {0.1f, 0.05f}, {0.1f, 0.05f}, 0, {0, 1.5f},
+      {Rgb(0.7f, 1, 1), Rgb(0.7f, 1, 1), Rgb(0.7f, 1, 1), Rgb(0.7f, 1, 1)}}},
+    {"BounceGlow", [](PS& s, Entity* e) { s.StartBounceGlow(e); },
+     {{10, 2.5f}, {0.5f, 0.5f}, {0.05f, 0.05f}, {0.05f, 0.05f}, 0.01f, {0.1f, 0.1f},
+      {Rgb(0.7f, 0.99f, 0.99f), Rgb(0.7f, 0.99f, 0.99f), Rgb(0.7f, 0.99f, 0.99f), Rgb(0.7f, 0.99f, 0.99f)}}},
+    {"BounceBurst", [](PS& s, Entity* e) { s.StartBounceBurst(e); },
+     {{10, 2.5f}, {0.5f, 0.5f}, {0.05f, 0.05f}, {0.05f, 0.05f}, 0.01f, {0.2f, 0.2f},
+      {Rgb(0.7f, 0.99f, 0.99f), Rgb(0.7f, 0.99f, 0.99f), Rgb(0.7f, 0.99f, 0.99f), Rgb(0.7f, 0.99f, 0.99f)}}},
+    {"PickupSparkle", [](PS& s, Entity*) { s.StartPickupSparkle(3, 4); },
+     {{3, 4}, {0.25f, 0.25f}, {0.1f, 0.1f}, {0.1f, 0.1f}, 0, {0.3f, 0.3f},
+      {Rgb(1, 1, 0.5f, 1), Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1)}}},
+    {"FireworkBurst", [](PS& s, Entity*) { s.StartFireworkBurst(3, 4); },
+     {{3, 4}, {0.5f, 0.5f}, {0.2f, 0.2f}, {0.2f, 0.2f}, 0, {2, 2},
+      {Rgb(0, 0, 0.5f, 1), Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1), Rgb(1, 1, 1, 1)}}},
+    {"DeathEffect", [](PS& s, Entity* e) { s.StartDeathEffect(e); },
+     {{10, 2.5f}, {0.5f, 0.5f}, {0.1f, 0.1f}, {0.1f, 0.1f}, 0.01f, {0.1f, 0.1f},
+      {Rgb(0.7f, 1, 1), Rgb(0.7f, 1, 1), Rgb(0.7f, 1, 1), Rgb(0.7f, 1, 1)}}},
+    {"RespawnEffect", [](PS& s, Entity* e) { s.StartRespawnEffect(e); },
+     {{}, {0.4f, 0.2f}, {0.05f, 0.05f}, {0.05f, 0.05f}, 0.01f, {0.5f, 0.5f},
+      {Rgb(0.7f, 1, 1), Rgb(0.7f, 1, 1), Rgb(0.7f, 1, 1), Rgb(0.7f, 1, 1)}}},
+    {"Disco", [](PS& s, Entity* e) { s.StartDisco(e); },
+     {{}, {0.1f, 0.1f}, {0.02f, 0.02f}, {0.02f, 0.02f}, 0.01f, {0.7f, 0.7f}, {}}},
+    {"Rain", [](PS& s, Entity* e) { s.StartRain(e); },
+     {{0, 20}, {30, 0}, {0.02f, 0.25f}, {0.02f, 0.25f}, 0, {10, 10},
+      {Rgb(0.5f, 0.5f, 1), Rgb(0.5f, 0.5f, 1), Rgb(0.5f, 0.5f, 1), Rgb(0.5f, 0.5f, 1)}}},
+    {"CollectableGlow", [](PS& s, Entity* e) { s.StartCollectableGlow(e, 0.25f); },
+     {{}, {0.25f, 0.25f}, {0.07f, 0.07f}, {0.07f, 0.07f}, 0, {0.5f, 1.5f},
+      {Rgb(1, 1, 1), Rgb(1, 1, 0.7f), Rgb(0.5f, 1, 1), Rgb(0.5f, 1, 1)}}},
+};
+
+void ExpectNear(Float2 actual, Float2 expected, const char* what)
+{
+    EXPECT_FLOAT_EQ(actual.x, expected.x) << what;
+    EXPECT_FLOAT_EQ(actual.y, expected.y) << what;
+}
+
+TEST_F(PresetTest, GeneratorsKeepTheParametersOfTheDesign)
+{
+    for (const ParameterCase& c : ParameterCases) {
+        SCOPED_TRACE(c.name);
+        system = std::make_unique<ParticleSystem>();
+        c.start(*system, hero.get());
+        ASSERT_EQ(system->Components().size(), 1u);
+        const PresetParameters& want = c.expected;
+        bool sized = false, timed = false, coloured = false;
+        for (const auto& generator : Last().Emitters().front()->Generators()) {
+            if (auto* place = dynamic_cast<const PS::PositionGenerator*>(generator.get())) {
+                ExpectNear({place->GetPosition().x, place->GetPosition().y}, want.origin, "origin");
+                ExpectNear({place->Extents().x, place->Extents().y}, want.extents, "extents");
+                if (auto* collect = dynamic_cast<const PS::CollectGenerator*>(place)) {
+                    ExpectNear(collect->Size(), want.sizeLow, "fixed size");
+                    sized = true;
+                }
+            } else if (auto* scale = dynamic_cast<const PS::ScaleGenerator*>(generator.get())) {
+                const Float2 size = scale->GetScale();
+                EXPECT_GE(size.x, want.sizeLow.x - 1e-6f);
+                EXPECT_LE(size.x, want.sizeHigh.x + 1e-6f);
+                EXPECT_GE(size.y, want.sizeLow.y - 1e-6f);
+                EXPECT_LE(size.y, want.sizeHigh.y + 1e-6f);
+                EXPECT_FLOAT_EQ(scale->Spread(), want.spread);
+                sized = true;
+            } else if (auto* time = dynamic_cast<const PS::BasicTimeGenerator*>(generator.get())) {
+                ExpectNear({time->GetTime(), time->MaxLife()}, want.life, "life");
+                timed = true;
+            } else if (auto* colour = dynamic_cast<const PS::ColorGenerator*>(generator.get())) {
+                const ColorRange& range = colour->Range();
+                const Float4 got[4] = {range.minStart, range.maxStart, range.minEnd, range.maxEnd};
+                for (int k = 0; k < 4; ++k) {
+                    SCOPED_TRACE(k);
+                    EXPECT_FLOAT_EQ(got[k].x, want.colours[k].x);
+                    EXPECT_FLOAT_EQ(got[k].y, want.colours[k].y);
+                    EXPECT_FLOAT_EQ(got[k].z, want.colours[k].z);
+                    if (!colour->FixedAlpha()) {
+                        EXPECT_FLOAT_EQ(got[k].w, want.colours[k].w);
+                    }
+                }
+                coloured = true;
+            }
+        }
+        EXPECT_EQ(sized, want.sizeHigh.x > 0.0f);
+        EXPECT_TRUE(timed);
+        EXPECT_EQ(coloured, want.colours[0].x + want.colours[0].y + want.colours[0].z > 0.0f);
+    }
 }
 
 TEST_F(PresetTest, TwoBouncesLeaveTwoLastingGlowsAndTwoShortBursts)

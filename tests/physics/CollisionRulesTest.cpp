@@ -111,6 +111,11 @@ TEST_F(ShapePairs, ContactNormalsAndPenetrations)
         {"zero vertical depth picks the horizontal axis", Box({0, 0}, 1, 1, 1.0f), Box({0.3f, 1}, 1, 1), {-1, 0},
          0.7f},
         {"equal depths favour the vertical axis", Box({0, 0}, 1, 1, 1.0f), Box({0.9f, 0.9f}, 1, 1), {0, -1}, 0.1f},
+        // An edge lying exactly on a wall's edge: sideways, nothing to push out,
+        // never lifted by the whole vertical overlap.
+        {"exact touch at a wall's right side", Box({0, 0}, 1, 1), Box({1, 0.3f}, 1, 1, 1.0f), {1, 0}, 0.0f},
+        {"exact touch at a wall's left side", Box({0, 0}, 1, 1), Box({-1, -0.3f}, 1, 1, 1.0f), {-1, 0}, 0.0f},
+        {"exact touch with the body as A", Box({0.5f, 0}, 0.5f, 2, 1.0f), Box({0, 0}, 0.5f, 0.5f), {1, 0}, 0.0f},
         // Circle pairs: from A towards B.
         {"two circles", Circle({0, 0}, 0.5f), Circle({0.6f, 0.8f}, 0.6f), {0.6f, 0.8f}, 0.1f},
         {"concentric circles separate upwards", Circle({0, 0}, 0.5f), Circle({0, 0}, 0.25f), {0, 1}, 0.75f},

@@ -217,35 +217,27 @@ void StudioSystem::Init(EventData)
     Director::Get().Queue(onStudioSysInitialized);
 }
 
+const ListenerEntry<StudioSystem> StudioSystem::requestListeners_[] = {
+    {onStudioSysPlay, &StudioSystem::HandlePlay},
+    {onStudioSysStop, &StudioSystem::HandleStop},
+    {onStudioSysParam, &StudioSystem::HandleParam},
+    {onStudioSysVolume, &StudioSystem::HandleVolume},
+    {onStudioSysToggleMute, &StudioSystem::HandleToggleMute},
+    {onWindowFocusChange, &StudioSystem::OnFocusChange},
+    {onStudioSysVCAVolumeLow, &StudioSystem::HandleVcaLow},
+    {onStudioSysVCAVolumeMed, &StudioSystem::HandleVcaMed},
+    {onStudioSysVCAVolumeHi, &StudioSystem::HandleVcaHi},
+    {onStudioSysVCAVolumeMute, &StudioSystem::HandleVcaMute},
+};
+
 void StudioSystem::RegisterRequests()
 {
-    constexpr std::string_view registrant = "Tovel::StudioSystem::Init";
-    Director& director = Director::Get();
-    director.AddListener(onStudioSysPlay, this, &StudioSystem::HandlePlay, registrant);
-    director.AddListener(onStudioSysStop, this, &StudioSystem::HandleStop, registrant);
-    director.AddListener(onStudioSysParam, this, &StudioSystem::HandleParam, registrant);
-    director.AddListener(onStudioSysVolume, this, &StudioSystem::HandleVolume, registrant);
-    director.AddListener(onStudioSysToggleMute, this, &StudioSystem::HandleToggleMute, registrant);
-    director.AddListener(onWindowFocusChange, this, &StudioSystem::OnFocusChange, registrant);
-    director.AddListener(onStudioSysVCAVolumeLow, this, &StudioSystem::HandleVcaLow, registrant);
-    director.AddListener(onStudioSysVCAVolumeMed, this, &StudioSystem::HandleVcaMed, registrant);
-    director.AddListener(onStudioSysVCAVolumeHi, this, &StudioSystem::HandleVcaHi, registrant);
-    director.AddListener(onStudioSysVCAVolumeMute, this, &StudioSystem::HandleVcaMute, registrant);
+    Director::Get().AddListeners(this, requestListeners_, "Tovel::StudioSystem::Init");
 }
 
 void StudioSystem::RemoveListeners()
 {
-    Director& director = Director::Get();
-    director.RemoveListener(onStudioSysPlay, this, &StudioSystem::HandlePlay);
-    director.RemoveListener(onStudioSysStop, this, &StudioSystem::HandleStop);
-    director.RemoveListener(onStudioSysParam, this, &StudioSystem::HandleParam);
-    director.RemoveListener(onStudioSysVolume, this, &StudioSystem::HandleVolume);
-    director.RemoveListener(onStudioSysToggleMute, this, &StudioSystem::HandleToggleMute);
-    director.RemoveListener(onWindowFocusChange, this, &StudioSystem::OnFocusChange);
-    director.RemoveListener(onStudioSysVCAVolumeLow, this, &StudioSystem::HandleVcaLow);
-    director.RemoveListener(onStudioSysVCAVolumeMed, this, &StudioSystem::HandleVcaMed);
-    director.RemoveListener(onStudioSysVCAVolumeHi, this, &StudioSystem::HandleVcaHi);
-    director.RemoveListener(onStudioSysVCAVolumeMute, this, &StudioSystem::HandleVcaMute);
+    Director::Get().RemoveListeners(this, requestListeners_);
     RemoveStartListeners(this);
 }
 
@@ -275,7 +267,7 @@ EventAudio::Result StudioSystem::MarkerCallback(EventAudio::CallbackType type, E
         return Result::Ok;
     const auto* marker = static_cast<const EventAudio::TimelineMarkerProperties*>(parameters);
     if (marker->name)
-        Director::Get().Queue(onFMODTimelineMarkerHit, const_cast<char*>(KeptMarkerName(marker->name)));
+        Director::Get().Queue(onFMODTimelineMarkerHit, ConstData(KeptMarkerName(marker->name)));
     return Result::Ok;
 }
 

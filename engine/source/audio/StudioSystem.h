@@ -87,6 +87,7 @@ private:
     EventEntry* Find(const char* name);
     static EventSlot& NextSlot(EventEntry& entry);
     void SetVcaVolume(int selector, float volume);
+    static const ListenerEntry<StudioSystem> requestListeners_[];
     void RegisterRequests();
     void RemoveListeners();
 

@@ -101,6 +101,7 @@ void BehaviorCollectableCounter::Update(EventData)
         return;
     }
     const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
+    // Without a window (tools, tests) the view counts as square.
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const float half = camera->zoom * 0.5f;
     const Vector2D corner{camera->position._x + aspect * half, camera->position._y + half};

@@ -4,6 +4,7 @@
 #include "behaviors/Progress.h"
 #include "entities/Entity.h"
 #include "graphics/SkeletonDrawable.h"
+#include "particles/ParticleComponent.h"
 #include "particles/ParticleSystem.h"
 #include "physics/Contact.h"
 #include "physics/RigidBody.h"
@@ -41,7 +42,11 @@ void BehaviorKillBox::OnLanding(EventData contact)
         body->_velocity = {};
     Director::Get().Send(onPlayerIgnoreInput);
     SendSound(onStudioSysPlay, "Player_Death");
-    ParticleSystem::Get().StartDeathEffect(hero);
+    ParticleSystem& particles = ParticleSystem::Get();
+    const size_t effects = particles.Components().size();
+    particles.StartDeathEffect(hero);
+    if (particles.Components().size() > effects)
+        Progress.deathEffect = particles.Components().back();
     Progress.dying = true;
     Progress.respawned = false;
 }
@@ -55,6 +60,10 @@ void BehaviorKillBox::OnMarker(EventData markerName)
     Respawn();
     Director::Get().Send(onPlayerResumeInput);
     RebuildMovingPlatforms();
+    // By now its particles have shrunk out of sight.
+    if (const std::shared_ptr<ParticleComponent> effect = Progress.deathEffect.lock())
+        effect->Stop();
+    Progress.deathEffect.reset();
     Progress.respawned = true;
 }
 

@@ -25,6 +25,11 @@ constexpr const char* BlankSubtitle = "zblank";
 constexpr Vector2D SubtitleOffset{0.0f, -3.0f};
 constexpr float SubtitleDepth = 1.0f;
 
+std::string SubtitlePath(const std::string& image)
+{
+    return ResolveAssetPath((SubtitleFolder + image + ".png").c_str());
+}
+
 bool NamesHero(const Entity& entity)
 {
     return entity._name.find("Slime") != std::string::npos;
@@ -61,8 +66,7 @@ void BehaviorNarration::MakeSubtitle()
 {
     Entity* subtitle = EntityManager::Get().CreateEntity(SubtitleName, false);
     subtitle->AddComponent(new Transform({0.0f, 0.0f}, "Transform", 0.0f));
-    subtitle->AddComponent(MakeSprite(ResolveAssetPath((std::string(SubtitleFolder) + BlankSubtitle + ".png").c_str()),
-                                      SubtitleDepth));
+    subtitle->AddComponent(MakeSprite(SubtitlePath(BlankSubtitle), SubtitleDepth));
     subtitle->AddComponent(BehaviorSystem::Get().Create<BehaviorGUI>("GUI", false, SubtitleOffset));
 }
 
@@ -125,7 +129,7 @@ void BehaviorNarration::ShowSubtitle(const std::string& image)
     auto* sprite = subtitle->Get<Sprite>(DrawableType);
     if (!sprite)
         return;
-    sprite->SetImage(ResolveAssetPath((SubtitleFolder + image + ".png").c_str()));
+    sprite->SetImage(SubtitlePath(image));
     const TextureRef* ref = sprite->GetTextureRef();
     auto* transform = subtitle->Get<Transform>(TransformType);
     if (!transform || !ref || !ref->texture)

@@ -61,9 +61,11 @@ void BehaviorObject::OnPush(EventData data)
     const auto* contact = static_cast<const Contact*>(data);
     if (!IsOwnContact(contact, _owner))
         return;
-    if (contact->normal._y != 0.0f)
+    if (contact->normal._y != 0.0f) {
         if (RigidBody* body = _owner->Get<RigidBody>(RigidBodyType))
             body->_invMass = 0.0f; // the hero's weight does not press it down
+        heroOnTop = true;
+    }
     if (contact->normal._x == 0.0f)
         return;
     // A hair past the touch: a circle left exactly touching a box's side gets
@@ -104,10 +106,16 @@ void BehaviorObject::Update(EventData)
     auto* body = _owner->Get<RigidBody>(RigidBodyType);
     if (!body)
         return;
-    body->_invMass = savedInvMass;
     // A push since the last step counts as a touch: it moved the rock clear.
     const bool touching = pushed || TouchesPlayer();
     pushed = false;
+    // The step runs before the collision pass, so giving the weight back while
+    // the hero still stands on the rock would let the hero sink into it and
+    // never land: it stays immovable until the hero is off it.
+    if (!touching)
+        heroOnTop = false;
+    if (!heroOnTop)
+        body->_invMass = savedInvMass;
     if (!touching && grinding) {
         // Only its own sound: stopping it for an idle rock would cut off a
         // rock that another push is grinding.

@@ -39,7 +39,8 @@ public:
 
     float savedInvMass = 0.0f;
     bool grinding = false;
-    bool pushed = false; // pushed sideways since the last step
+    bool pushed = false;    // pushed sideways since the last step
+    bool heroOnTop = false; // touched from above, and not left since
 
 private:
     bool TouchesPlayer() const;

@@ -111,7 +111,7 @@ void PlayerController::Move()
         ++jump_pushes;
     }
     if (jump_pushes < AirPushLimit && Has(Airborne) && Has(JumpHeld)) {
-        body->_force._y += jump_accel * GroundBrake;
+        body->_force._y += jump_accel * AirPushShare;
         jump_vy = body->_velocity._y;
         jump_pushes = 0;
     }
@@ -234,6 +234,10 @@ void PlayerController::OnIgnoreInput(EventData)
 {
     input_ignored = true;
     flags = 0;
+    // The walk inputs are forgotten, and so is the speed of the last push:
+    // their releases go unheard, and a hero frozen at full speed could not
+    // walk again after a respawn until a key was pressed and let go twice.
+    last_speed = 0.0f;
 }
 
 void PlayerController::OnResumeInput(EventData)
@@ -277,6 +281,10 @@ void PlayerController::OnAnimationComplete(EventData data)
     const auto* name = static_cast<const std::string*>(data);
     SkeletonDrawable* skeleton = Skeleton();
     if (input_ignored || !name || !skeleton)
+        return;
+    // Every skeleton reports its completions by name alone: the mushrooms'
+    // idles would otherwise restart the hero's idle every few seconds.
+    if (!skeleton->Assets().data || !skeleton->Assets().data->FindAnimation(*name))
         return;
 
     if (*name == "idle1") {

@@ -61,21 +61,16 @@ void Record(std::vector<std::string>& names, const Entity& entity)
         names.push_back(entity._name);
 }
 
-// The first behaviour of the live entity `prefix` + index, as a T.
-template <class T>
-T* NumberedBehavior(const char* prefix, int index, Transform** transform = nullptr)
+// The live entity `prefix` + index ("Checkpoint3"), the way the readers name them.
+Entity* Numbered(const char* prefix, int index)
 {
-    Entity* entity = EntityManager::Get().Find(prefix + std::to_string(index));
-    if (!entity)
-        return nullptr;
-    if (transform)
-        *transform = TransformOf(entity);
-    return entity->Get<T>(BehaviorType);
+    return EntityManager::Get().Find(prefix + std::to_string(index));
 }
 
-bool HasNumberedEntity(const char* prefix, int index)
+bool NumberedHasBehavior(const char* prefix, int index)
 {
-    return EntityManager::Get().Find(prefix + std::to_string(index)) != nullptr;
+    const Entity* entity = Numbered(prefix, index);
+    return entity && entity->HasComponent(BehaviorType);
 }
 
 // Sets the triggered flag of the numbered zones, from the newest down to the
@@ -83,9 +78,13 @@ bool HasNumberedEntity(const char* prefix, int index)
 template <class T, class Played>
 void RearmNumbered(const char* prefix, int count, Played played)
 {
-    for (int i = count - 1; i >= 0 && HasNumberedEntity(prefix, i); --i) {
-        Transform* transform = nullptr;
-        if (T* behavior = NumberedBehavior<T>(prefix, i, &transform); behavior && transform)
+    for (int i = count - 1; i >= 0; --i) {
+        const Entity* zone = Numbered(prefix, i);
+        if (!zone)
+            break;
+        auto* behavior = zone->Get<T>(BehaviorType);
+        const Transform* transform = TransformOf(zone);
+        if (behavior && transform)
             behavior->triggered = played(transform->_translation._x);
     }
 }
@@ -158,9 +157,9 @@ void Respawn()
     if (!transform)
         return;
     transform->SetTranslation(RespawnPoint);
-    if (NumberedBehavior<BehaviorSystem::Behavior>("Checkpoint", Progress.checkpointCount - 1))
+    if (NumberedHasBehavior("Checkpoint", Progress.checkpointCount - 1))
         Progress.checkpointProgress = RespawnNarration;
-    if (NumberedBehavior<BehaviorSystem::Behavior>("Narration", Progress.narrationCount - 1))
+    if (NumberedHasBehavior("Narration", Progress.narrationCount - 1))
         BehaviorNarration::SetLineIndex(RespawnNarration);
     RearmTriggers();
     Progress.dying = false;

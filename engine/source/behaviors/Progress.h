@@ -3,12 +3,14 @@
 #include "input/InputManager.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Tovel {
 
 class Entity;
+class ParticleComponent;
 struct Contact;
 
 // Where the hero reappears after a death; (0, 0) means unset, and the hero
@@ -35,6 +37,9 @@ struct LevelProgress {
     // A death is in progress; its respawn has happened.
     bool dying = false;
     bool respawned = false;
+    // The current death's effect. Its particles never expire, so the respawn
+    // ends it rather than leave one more effect running per death.
+    std::weak_ptr<ParticleComponent> deathEffect;
 };
 
 extern LevelProgress Progress;
@@ -82,7 +87,7 @@ void SelectCheckpoint(int index);
 void RebuildMovingPlatforms();
 
 // Puts the respawn and checkpoint operations behind the debug keys (Shift+R,
-// Alt+R, Alt+arrows); the input manager does so when it is made.
+// Alt+R, Alt+arrows); the scene manager does so at start-up.
 void InstallRespawnLinks(InputManager::GameLinks& links);
 
 } // namespace Tovel

@@ -33,6 +33,15 @@ float UnpackFrameTime(EventData data);
 // A plain handler: called with the registered object and the event's data.
 using EventFunction = void (*)(void* object, EventData data);
 
+// An event and the member function that handles it. A system that adds a
+// list of listeners and later removes the same list keeps it in one table of
+// these, so the two can never drift apart.
+template <class Class, class Result = void>
+struct ListenerEntry {
+    EventId id;
+    Result (Class::*handler)(EventData);
+};
+
 class Director {
 public:
     // Identity of a handler: the bytes of a member-function or function pointer.
@@ -79,6 +88,21 @@ public:
     bool RemoveListener(EventId id, void* object, EventFunction function)
     {
         return RemoveListener(id, object, KeyOf(function));
+    }
+
+    template <class Object, class Class, class Result, size_t N>
+        requires std::derived_from<Object, Class>
+    void AddListeners(Object* object, const ListenerEntry<Class, Result> (&table)[N], std::string_view registrant)
+    {
+        for (const ListenerEntry<Class, Result>& entry : table)
+            AddListener(entry.id, object, entry.handler, registrant);
+    }
+    template <class Object, class Class, class Result, size_t N>
+        requires std::derived_from<Object, Class>
+    void RemoveListeners(Object* object, const ListenerEntry<Class, Result> (&table)[N])
+    {
+        for (const ListenerEntry<Class, Result>& entry : table)
+            RemoveListener(entry.id, object, entry.handler);
     }
 
     bool Queue(EventId id, EventData data = nullptr);

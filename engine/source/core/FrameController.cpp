@@ -1,14 +1,26 @@
 #include "core/FrameController.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
 
 namespace Tovel {
 
 namespace {
-// The OS wakes a sleeper late by up to a millisecond or so; the rest is spun.
-constexpr double SpinWindow = 0.0015;
+
+// Sleeps until the monotonic clock reads `until` seconds.
+void SleepUntil(double until)
+{
+    double whole = 0.0;
+    const double fraction = std::modf(until, &whole);
+    const timespec target{static_cast<time_t>(whole), static_cast<long>(fraction * 1e9)};
+    // A signal (the quit request) interrupts the sleep; the turn still waits.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
+    }
 }
+
+} // namespace
 
 frameController& frameController::Get()
 {
@@ -23,8 +35,17 @@ frameController::frameController() : BaseSystem("Frame Controller System")
 
 double frameController::Now()
 {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void frameController::NoteLateness(double seconds)
+{
+    // Some slack over the latest lateness; a margin halves in about 70 turns.
+    const double wanted = seconds * 1.25;
+    spinMargin_ = wanted > spinMargin_ ? wanted : spinMargin_ * 0.99;
+    spinMargin_ = std::clamp(spinMargin_, MinSpinMargin, MaxSpinMargin);
 }
 
 double frameController::PlanWake(double now)
@@ -44,10 +65,10 @@ double frameController::PlanWake(double now)
 void frameController::Update(EventData)
 {
     const double wake = PlanWake(Now());
-    if (wake - Now() > SpinWindow) {
-        using namespace std::chrono;
-        const auto sleepFor = duration<double>(wake - Now() - SpinWindow);
-        std::this_thread::sleep_for(duration_cast<nanoseconds>(sleepFor));
+    const double sleepEnd = wake - spinMargin_;
+    if (sleepEnd > Now()) {
+        SleepUntil(sleepEnd);
+        NoteLateness(Now() - sleepEnd);
     }
     while (Now() < wake) {
     }

@@ -96,25 +96,39 @@ EntityFactory& EntityFactory::Get()
 
 EntityFactory::EntityFactory()
 {
+    // The systems the archetypes' components talk to exist before the factory
+    // is complete, so at exit they outlive it and its destructor may still
+    // destroy the archetypes, whoever asked for the factory first.
+    GraphicsSystem::Get();
+    BehaviorSystem::Get();
+    CollisionManager::Get();
+    PhysicsManager::Get();
+    ParticleSystem::Get();
+    EntityManager::Get();
     ClearVolumeButtons();
     BuildArchetypes();
-    AddListeners();
-    ParticleSystem::Get().SetCreditsHooks({{}, {}, [this](bool running) { SetLevelRunning(running); }});
-    SetMovingPlatformReader([this](const std::string& file) { return ReadMovingPlatform(*this, file); });
+    Connect();
 }
 
 EntityFactory::~EntityFactory()
 {
     ReleaseStrays();
+    // The archetypes' sprites, colliders and behaviours leave their systems
+    // when destroyed. The factory goes before every system it used, while the
+    // entity manager may outlive some of them (a test can ask for it first),
+    // so the archetypes go here, as the engine's terminate does it.
+    EntityManager::Get().Shutdown(nullptr);
 }
 
-void EntityFactory::AddListeners()
+void EntityFactory::Connect()
 {
     Director& director = Director::Get();
     director.AddListener(onButtonAudioSwitch, this, &EntityFactory::OnButtonAudioSwitch, Registrant);
     director.AddListener(onParticleSBegin, this, &EntityFactory::OnCreditsBegin, Registrant);
     director.AddListener(onParticleSReset, this, &EntityFactory::OnCreditsReset, Registrant);
     director.AddListener(onSceneUnload, this, &EntityFactory::ReleaseStrays, Registrant);
+    ParticleSystem::Get().SetCreditsHooks({{}, {}, [this](bool running) { SetLevelRunning(running); }});
+    SetMovingPlatformReader([this](const std::string& file) { return ReadMovingPlatform(*this, file); });
 }
 
 void EntityFactory::BuildArchetypes()

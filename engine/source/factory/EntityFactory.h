@@ -68,9 +68,11 @@ public:
     bool LevelRunning() const { return levelRunning_; }
     void SetLevelRunning(bool running) { levelRunning_ = running; }
 
-    // The three listeners under "Tovel::EntityFactory::EntityFactory" plus
-    // the unload of the kept entities; the constructor calls it.
-    void AddListeners();
+    // The three listeners under "Tovel::EntityFactory::EntityFactory", the
+    // unload of the kept entities, the reader that rebuilds the moving
+    // platforms and the credits roll's setter of the level-running flag. The
+    // constructor calls it; so do tests after resetting the director.
+    void Connect();
     void OnButtonAudioSwitch(EventData data);
     void OnCreditsBegin(EventData data);
     void OnCreditsReset(EventData data);

@@ -92,13 +92,16 @@ GraphicsSystem& GraphicsSystem::Get()
     return system;
 }
 
+const ListenerEntry<GraphicsSystem> GraphicsSystem::appearanceListeners_[] = {
+    {onBackgroundChanged, &GraphicsSystem::OnBackgroundChanged},
+    {onCursorSet, &GraphicsSystem::OnCursorSet},
+};
+
 GraphicsSystem::GraphicsSystem() : BaseSystem("Graphics System")
 {
     constexpr const char* registrant = "Tovel::GraphicsSystem::GraphicsSystem";
     RegisterLifecycle(this, registrant);
-    Director& director = Director::Get();
-    director.AddListener(onBackgroundChanged, this, &GraphicsSystem::OnBackgroundChanged, registrant);
-    director.AddListener(onCursorSet, this, &GraphicsSystem::OnCursorSet, registrant);
+    Director::Get().AddListeners(this, appearanceListeners_, registrant);
 }
 
 void GraphicsSystem::Fail(const char* what, const std::string& detail)
@@ -128,6 +131,8 @@ void GraphicsSystem::OpenWindow()
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
+    // Draw order alone decides what covers what: no depth buffer to keep.
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
     if (!mode)
@@ -165,8 +170,6 @@ void GraphicsSystem::LoadGl()
 
 void GraphicsSystem::SetDrawState()
 {
-    // No draw tests depth: order comes from the draw set, so the frame never
-    // clears a depth buffer.
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -348,10 +351,8 @@ void GraphicsSystem::Shutdown(EventData)
     drawList_.clear();
     drawListStale_ = true;
     framebufferSize_ = {0, 0};
-    Director& director = Director::Get();
     RemoveStartListeners(this);
-    director.RemoveListener(onBackgroundChanged, this, &GraphicsSystem::OnBackgroundChanged);
-    director.RemoveListener(onCursorSet, this, &GraphicsSystem::OnCursorSet);
+    Director::Get().RemoveListeners(this, appearanceListeners_);
 }
 
 IDrawable* GraphicsSystem::AddDrawable(IDrawable* drawable)

@@ -116,6 +116,9 @@ private:
     std::vector<Texture*> textures;
     std::vector<std::unique_ptr<Texture>> ownedTextures_;
 
+    // Listened to from construction to Shutdown.
+    static const ListenerEntry<GraphicsSystem> appearanceListeners_[];
+
     // The three stages of Init.
     void OpenWindow();
     void LoadGl();

@@ -1,6 +1,5 @@
 #include "input/InputManager.h"
 
-#include "behaviors/Progress.h"
 #include "graphics/GraphicsSystem.h"
 
 #include <GLFW/glfw3.h>
@@ -40,7 +39,6 @@ InputManager::InputManager(std::span<const KeyState> keys) : keys_(keys)
     };
     links.setFullscreen = [] { GraphicsSystem::Get().SetFullscreen(); };
     links.toggleFullscreen = [] { GraphicsSystem::Get().ToggleFullscreen(); };
-    InstallRespawnLinks(links);
 }
 
 InputManager::~InputManager()

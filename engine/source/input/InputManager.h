@@ -18,9 +18,8 @@ namespace Tovel {
 class InputManager {
 public:
     // Operations of other systems that keys reach. The window operations
-    // start out as the graphics system's, the respawn and checkpoint ones as
-    // the level progress's; the others are installed by their owners. A key
-    // whose operation is not installed does nothing.
+    // start out as the graphics system's; the others are installed by their
+    // owners. A key whose operation is not installed does nothing.
     struct GameLinks {
         std::function<int()> currentScene;
         std::function<void()> setWindowed;         // F5

@@ -16,6 +16,14 @@ InputSystem& InputSystem::Get()
     return system;
 }
 
+const ListenerEntry<InputSystem> InputSystem::simulatedInput_[] = {
+    {onSimulatedKeyPress, &InputSystem::SimulatedKeyPress},
+    {onSimulatedKeyRelease, &InputSystem::SimulatedKeyRelease},
+    {onSimulatedMousePress, &InputSystem::SimulatedMousePress},
+    {onSimulatedMouseRelease, &InputSystem::SimulatedMouseRelease},
+    {onSimulatedCursorMove, &InputSystem::SimulatedCursorMove},
+};
+
 InputSystem::InputSystem() : BaseSystem("Input System"), manager_(keys_)
 {
     for (int code = 0; code < KeyCount; ++code)
@@ -25,12 +33,7 @@ InputSystem::InputSystem() : BaseSystem("Input System"), manager_(keys_)
     current_ = this;
 
     RegisterLifecycle(this, Registrant);
-    Director& director = Director::Get();
-    director.AddListener(onSimulatedKeyPress, this, &InputSystem::SimulatedKeyPress, Registrant);
-    director.AddListener(onSimulatedKeyRelease, this, &InputSystem::SimulatedKeyRelease, Registrant);
-    director.AddListener(onSimulatedMousePress, this, &InputSystem::SimulatedMousePress, Registrant);
-    director.AddListener(onSimulatedMouseRelease, this, &InputSystem::SimulatedMouseRelease, Registrant);
-    director.AddListener(onSimulatedCursorMove, this, &InputSystem::SimulatedCursorMove, Registrant);
+    Director::Get().AddListeners(this, simulatedInput_, Registrant);
 }
 
 InputSystem::~InputSystem()
@@ -52,12 +55,7 @@ void InputSystem::Init(EventData)
 void InputSystem::Shutdown(EventData)
 {
     RemoveStartListeners(this);
-    Director& director = Director::Get();
-    director.RemoveListener(onSimulatedKeyPress, this, &InputSystem::SimulatedKeyPress);
-    director.RemoveListener(onSimulatedKeyRelease, this, &InputSystem::SimulatedKeyRelease);
-    director.RemoveListener(onSimulatedMousePress, this, &InputSystem::SimulatedMousePress);
-    director.RemoveListener(onSimulatedMouseRelease, this, &InputSystem::SimulatedMouseRelease);
-    director.RemoveListener(onSimulatedCursorMove, this, &InputSystem::SimulatedCursorMove);
+    Director::Get().RemoveListeners(this, simulatedInput_);
 }
 
 void InputSystem::InstallCallbacks(GLFWwindow* window)

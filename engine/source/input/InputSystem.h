@@ -50,6 +50,8 @@ private:
     void OnButton(int button, bool pressed);
     void OnCursor(float x, float y);
 
+    // The simulated input events, listened to from construction to Shutdown.
+    static const ListenerEntry<InputSystem> simulatedInput_[];
     void SimulatedKeyPress(EventData key);
     void SimulatedKeyRelease(EventData key);
     void SimulatedMousePress(EventData button);

@@ -18,31 +18,31 @@ namespace Tovel::tld {
 
 namespace {
 
-// Corner coordinates for tile k of a grid of `columns` x `rows` cells laid
-// over a texture of width x height pixels with the given margin and spacing.
-// Without margin and spacing each cell is exactly 1 / columns of the width.
+// The part of a texture axis of `pixels` that cell `index` of `cells` covers,
+// as fractions with a half-texel inset at each end. The margin and spacing
+// come out of the axis first, so without them each cell is exactly
+// 1 / cells of it. A texture without a size (a failed load) shows the default
+// image and gets no inset.
+struct Span {
+    float first;
+    float last;
+};
+
+Span CellSpan(int index, int cells, float pixels, int margin, int spacing)
+{
+    const float texel = pixels > 0.0f ? 1.0f / pixels : 0.0f;
+    const float pitch = (1.0f - 2.0f * margin * texel + spacing * texel) / static_cast<float>(cells);
+    const float start = margin * texel + static_cast<float>(index) * pitch;
+    return {start + 0.5f * texel, start + pitch - spacing * texel - 0.5f * texel};
+}
+
 TileRecord MakeRecord(const Texture* texture, int k, int columns, int rows, int margin, int spacing)
 {
-    const float width = texture->width;
-    const float height = texture->height;
-    // A texture without a size (a failed load) shows the default image; the
-    // half-texel inset would divide by zero.
-    const float du = width > 0.0f ? 0.5f / width : 0.0f;
-    const float dv = height > 0.0f ? 0.5f / height : 0.0f;
-    const float column = static_cast<float>(k % columns);
-    const float row = static_cast<float>(k / columns);
-    // One cell's pitch as a fraction of the texture, and the margin and spacing likewise.
-    const float m = width > 0.0f ? margin / width : 0.0f;
-    const float mv = height > 0.0f ? margin / height : 0.0f;
-    const float gap = width > 0.0f ? spacing / width : 0.0f;
-    const float gapV = height > 0.0f ? spacing / height : 0.0f;
-    const float pitch = (1.0f - 2.0f * m + gap) / static_cast<float>(columns);
-    const float pitchV = (1.0f - 2.0f * mv + gapV) / static_cast<float>(rows);
-    const float u0 = m + column * pitch + du;
-    const float u1 = m + column * pitch + pitch - gap - du;
-    const float vTop = 1.0f - (mv + row * pitchV + dv);
-    const float vBottom = 1.0f - (mv + row * pitchV + pitchV - gapV - dv);
-    return TileRecord{texture, {u0, vTop, u0, vBottom, u1, vBottom, u1, vTop}};
+    const Span u = CellSpan(k % columns, columns, texture->width, margin, spacing);
+    const Span v = CellSpan(k / columns, rows, texture->height, margin, spacing);
+    const float top = 1.0f - v.first;
+    const float bottom = 1.0f - v.last;
+    return TileRecord{texture, {u.first, top, u.first, bottom, u.last, bottom, u.last, top}};
 }
 
 // The quad's corners (top-left, bottom-left, bottom-right, top-right) as image
@@ -199,9 +199,10 @@ void Map::BuildTileLayer(const Layer& layer, JsonFields& report)
     const int w = layer.width;
     const int h = layer.height;
     const std::string named = "layer \"" + layer.name + "\"";
+    if (layer.data.empty()) // nothing to draw, or data already reported as undecodable
+        return;
     if (w <= 0 || h <= 0) {
-        if (!layer.data.empty())
-            report.Note(named + " has tiles but no width or height; skipped");
+        report.Note(named + " has tiles but no width or height; skipped");
         return;
     }
     const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);

@@ -54,9 +54,7 @@ const Texture* ImageOf(const Entity* entity)
     return texture->width && texture->height ? texture : nullptr;
 }
 
-// Every new image is a new texture reference the graphics system keeps for
-// the whole run, and buttons restate their look every frame: only a real
-// change asks for one.
+// Only a real change of image asks the graphics system for a reference.
 void ShowImage(Entity* entity, const std::string& assetName)
 {
     Sprite* sprite = SpriteOf(entity);
@@ -128,7 +126,9 @@ Entity* BehaviorBanner::Sparkle() const { return FindEntity(sparkle, archetypeCh
 
 void BehaviorBanner::SetState(const std::string& state, const std::string& textImage)
 {
-    if (!state.empty()) {
+    // Buttons restate their look every frame; only a new state costs anything.
+    if (!state.empty() && state != shownState) {
+        shownState = state;
         ShowImage(Border(), "UI/Buttons/" + state + "_border.png");
         ShowImage(BannerChild(), "UI/Buttons/" + state + "_banner.png");
         if (state.find("text") != std::string::npos)

@@ -47,6 +47,7 @@ private:
     std::string sparkle;
     std::string text;
     bool archetypeChildren;
+    std::string shownState = "normal"; // the children start with the normal images
 
 public:
     std::string _transformName;

@@ -25,6 +25,9 @@ public:
     void Generate(float dt, ParticleData& block, uint32_t first, uint32_t last) override;
     Float4 GetColor() const override { return range_.minStart; }
     void SetColor(Float4 colour) override { range_.minStart = colour; }
+    const ColorRange& Range() const { return range_; }
+    // The alpha every particle gets, or none when it is drawn from the range.
+    std::optional<float> FixedAlpha() const { return fixedAlpha_; }
 
 protected:
     ColorGenerator(const Texture* texture, const ColorRange& range, std::optional<float> fixedAlpha, EffectLink link)

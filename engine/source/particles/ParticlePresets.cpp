@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* GoldLeaf = "VFX/leaf_gold_collectable.png";
 constexpr const char* Sparkle = "VFX/sparkle.png";
+constexpr const char* SparkleGlow = "VFX/sparkle_glow.png";
 constexpr const char* WhiteDot = "VFX/white_particle.png";
 constexpr const char* Crystal = "VFX/crystal.png";
 constexpr const char* CreditsImage = "Logos/Credits.png";
@@ -99,7 +100,9 @@ const Texture* ParticleSystem::EffectTexture(const char* image) const
 {
     if (textureSource_)
         return textureSource_(image);
-    return GraphicsSystem::Get().CreateTextureRef(ResolveAssetPath(image), {0.0f, 0.0f}, 0)->texture;
+    // The cache alone: a texture reference would be kept for the rest of the
+    // run, one more for every effect started.
+    return GraphicsSystem::Get().GetTexture(ResolveAssetPath(image));
 }
 
 void ParticleSystem::StartMenuLeaves()
@@ -116,11 +119,13 @@ void ParticleSystem::StartMenuLeaves()
 
 void ParticleSystem::StartMenuSparkles()
 {
-    EffectBuilder effect(*this, Sparkle, 300, 53);
+    // A few pixels across on screen: warm glowing dots read over the dusk
+    // sky where a thin white star is lost.
+    EffectBuilder effect(*this, SparkleGlow, 300, 53);
     const Texture* image = effect.Image();
     effect.Generate<MenuSparkleGenerator>(effect.Setup(20.0f, {}, {}))
         .Generate<StaticTimeGenerator>(image, 20.0f, 20.0f)
-        .Generate<DynamicColorGenerator>(image, AllOf(Rgb(1, 1, 1)))
+        .Generate<DynamicColorGenerator>(image, AllOf(Rgb(1.0f, 0.95f, 0.69f)))
         .Evolve<MenuSparkleUpdater>(300u, 1.5f, true, clock_)
         .Evolve<BasicTimeUpdater>()
         .StartIn(*this);

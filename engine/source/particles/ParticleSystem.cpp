@@ -28,21 +28,23 @@ ParticleSystem& ParticleSystem::Get()
     return system;
 }
 
+const ListenerEntry<ParticleSystem> ParticleSystem::sceneListeners_[] = {
+    {onCredits, &ParticleSystem::OnCredits},
+    {onSceneUnload, &ParticleSystem::OnSceneUnload},
+};
+
 ParticleSystem::ParticleSystem() : BaseSystem("Particle System")
 {
     constexpr const char* registrant = "Tovel::ParticleSystem::ParticleSystem::ParticleSystem";
     RegisterLifecycle(this, registrant);
-    Director& director = Director::Get();
-    director.AddListener(onCredits, this, &ParticleSystem::OnCredits, registrant);
-    director.AddListener(onSceneUnload, this, &ParticleSystem::OnSceneUnload, registrant);
+    Director::Get().AddListeners(this, sceneListeners_, registrant);
 }
 
 ParticleSystem::~ParticleSystem()
 {
     Director& director = Director::Get();
     director.RemoveListener(onEngineTerminate, this, &ParticleSystem::Shutdown);
-    director.RemoveListener(onCredits, this, &ParticleSystem::OnCredits);
-    director.RemoveListener(onSceneUnload, this, &ParticleSystem::OnSceneUnload);
+    director.RemoveListeners(this, sceneListeners_);
     RemoveStartListeners(this);
     WithdrawBounceEffects();
     // Each component stops itself as it goes.

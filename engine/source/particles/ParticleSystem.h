@@ -155,6 +155,9 @@ public:
     static void ResetRandom();
 
 private:
+    // Listened to for the system's whole life.
+    static const ListenerEntry<ParticleSystem> sceneListeners_[];
+
     std::vector<std::shared_ptr<ParticleComponent>> components_;
     void WithdrawBounceEffects();
 

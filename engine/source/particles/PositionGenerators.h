@@ -30,6 +30,7 @@ public:
     void Draw() override;
 
     Float4 GetPosition() const override { return origin_; }
+    Float4 Extents() const { return extents_; }
     void SetPosition(Float4 origin) override { origin_ = origin; }
     const ParticleData* DrawnBlock() const { return block_; }
 
@@ -125,6 +126,8 @@ protected:
 class ParticleSystem::CollectGenerator : public PositionGenerator {
 public:
     CollectGenerator(const PositionSetup& setup, Float2 size);
+    // The fixed scale it gives every particle.
+    Float2 Size() const { return size_; }
 
 protected:
     void Place(ParticleData& block, uint32_t i) override;

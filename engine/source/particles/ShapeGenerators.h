@@ -26,6 +26,7 @@ public:
     void Generate(float dt, ParticleData& block, uint32_t first, uint32_t last) override;
     Float2 GetScale() const override { return size_; }
     void SetScale(Float2 size) override { size_ = size; }
+    float Spread() const { return spread_; }
 
 protected:
     ScaleGenerator(const Texture* texture, Float2 size, float spread, EffectLink link)

@@ -16,6 +16,7 @@ public:
     void Generate(float dt, ParticleData& block, uint32_t first, uint32_t last) override;
     float GetTime() const override { return minLife_; }
     void SetTime(float life) override { minLife_ = life; }
+    float MaxLife() const { return maxLife_; }
 
 private:
     float minLife_;

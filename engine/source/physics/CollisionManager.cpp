@@ -83,11 +83,13 @@ void BoxBoxContact(Contact& contact, const BoxCol& a, const BoxCol& b)
     const Bounds B = WorldBounds(b);
     const Axis vertical = PickAxis(std::fabs(B.top - A.bottom), std::fabs(A.top - B.bottom));
     const Axis horizontal = PickAxis(std::fabs(B.right - A.left), std::fabs(A.right - B.left));
-    // Horizontally centred boxes tie on that axis and have no horizontal depth:
+    // The smaller depth picks the axis, so a box touching another exactly at
+    // its side gets the sideways normal with penetration 0. Only horizontally
+    // centred boxes tie on that axis and have no sideways direction at all:
     // they are separated vertically, or a box dropped straight onto one of its
     // own width would get no normal and fall through.
     const bool horizontalAxis =
-        vertical.depth == 0.0f || (vertical.depth > horizontal.depth && horizontal.depth != 0.0f);
+        vertical.depth == 0.0f || (vertical.depth > horizontal.depth && horizontal.sign != 0.0f);
     if (horizontalAxis) {
         contact.normal = {horizontal.sign, 0.0f};
         contact.penetration = horizontal.depth;
@@ -145,6 +147,11 @@ CollisionManager& CollisionManager::Get()
     return system;
 }
 
+const ListenerEntry<CollisionManager> CollisionManager::transformListeners_[] = {
+    {onRotate, &CollisionManager::RotateOffset},
+    {onScale, &CollisionManager::ResizeToScale},
+};
+
 CollisionManager::CollisionManager() : BaseSystem("Collision Manager")
 {
     RegisterLifecycle(this, "Tovel::CollisionManager::CollisionManager");
@@ -159,17 +166,14 @@ void CollisionManager::Init(EventData)
 {
     constexpr std::string_view registrant = "Tovel::CollisionManager::Init";
     Director& director = Director::Get();
-    director.AddListener(onRotate, this, &CollisionManager::RotateOffset, registrant);
-    director.AddListener(onScale, this, &CollisionManager::ResizeToScale, registrant);
+    director.AddListeners(this, transformListeners_, registrant);
     director.AddListener(onSceneUnload, this, &CollisionManager::Unload, registrant);
 }
 
 void CollisionManager::Shutdown(EventData)
 {
     RemoveStartListeners(this);
-    Director& director = Director::Get();
-    director.RemoveListener(onRotate, this, &CollisionManager::RotateOffset);
-    director.RemoveListener(onScale, this, &CollisionManager::ResizeToScale);
+    Director::Get().RemoveListeners(this, transformListeners_);
     contacts_.clear();
     previousContacts_.clear();
     spareContacts_.clear();
@@ -226,6 +230,9 @@ void CollisionManager::Unregister(Collider* collider)
         return;
     all_.erase(found);
     collider->registry_ = nullptr;
+    EmptyContacts([collider](const Contact& contact) {
+        return contact.colliderA == collider || contact.colliderB == collider;
+    });
     auto eraseFrom = [collider](std::vector<Collider*>& list) {
         auto entry = std::find(list.begin(), list.end(), collider);
         if (entry != list.end())
@@ -392,17 +399,24 @@ void CollisionManager::PlayerPasses(Collider* player)
     for (Collider* object : objects_)
         object->_onGround = false;
     player->_landed = false;
-
     // Index walks throughout: a response sends onMove at once, and its
     // listeners may add or remove colliders.
-    auto withinReach = [player](const Collider* collider) {
-        return collider->_parentPos && player->_parentPos &&
-               std::fabs(collider->_parentPos->_x - player->_parentPos->_x) <= CullingDistance;
-    };
+    ObjectPass(player);
+    GroundPass(player);
+    TriggerPass(player);
+}
 
+bool CollisionManager::WithinReach(const Collider* collider, const Collider* player)
+{
+    return collider->_parentPos && player->_parentPos &&
+           std::fabs(collider->_parentPos->_x - player->_parentPos->_x) <= CullingDistance;
+}
+
+void CollisionManager::ObjectPass(Collider* player)
+{
     for (size_t i = 0; i < objects_.size(); ++i) {
         Collider* a = objects_[i];
-        if (!withinReach(a))
+        if (!WithinReach(a, player))
             continue;
         a->_landed = false;
         if (Collides(a, player)) {
@@ -422,7 +436,10 @@ void CollisionManager::PlayerPasses(Collider* player)
             Resolve(*contact);
         }
     }
+}
 
+void CollisionManager::GroundPass(Collider* player)
+{
     player->_onGround = false;
     for (size_t i = 0; i < stationary_.size(); ++i) {
         Collider* ground = stationary_[i];
@@ -436,9 +453,12 @@ void CollisionManager::PlayerPasses(Collider* player)
         // Only ground boxes of movable objects meet the ground; body boxes pass.
         for (size_t j = 0; j < objects_.size(); ++j) {
             Collider* object = objects_[j];
-            if (object->_category != ColliderCategory::Object || !withinReach(object) || !Collides(ground, object))
+            if (object->_category != ColliderCategory::Object || !WithinReach(object, player) ||
+                !Collides(ground, object))
                 continue;
             Contact* contact = Touch(ground, object);
+            // Tile colliders are told apart by "AABB" in their entity's name;
+            // only they push objects out.
             const Entity* groundEntity = ground->GetOwner();
             if (groundEntity && groundEntity->_name.find("AABB") != std::string::npos)
                 Resolve(*contact);
@@ -448,7 +468,10 @@ void CollisionManager::PlayerPasses(Collider* player)
             QueueEvents({ObjectonGround, onCollide}, contact);
         }
     }
+}
 
+void CollisionManager::TriggerPass(Collider* player)
+{
     for (size_t i = 0; i < triggers_.size(); ++i) {
         Collider* trigger = triggers_[i];
         if (!Collides(trigger, player))
@@ -521,8 +544,20 @@ void CollisionManager::Unload(EventData)
     ForgetAll();
 }
 
+template <class Select>
+void CollisionManager::EmptyContacts(Select select)
+{
+    // Events queued with these records arrive after the collider and its
+    // entity may be gone: they find an empty contact instead of stale pointers.
+    for (auto* records : {&contacts_, &previousContacts_})
+        for (auto& record : *records)
+            if (select(*record))
+                *record = Contact{};
+}
+
 void CollisionManager::ForgetAll()
 {
+    EmptyContacts([](const Contact&) { return true; });
     for (Collider* collider : all_)
         collider->registry_ = nullptr;
     stationary_.clear();

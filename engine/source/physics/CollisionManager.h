@@ -86,7 +86,16 @@ public:
     size_t HeldContacts() const { return LiveContacts() + spareContacts_.size(); }
 
 private:
+    // Listened to from Init to Shutdown; the unload listener stays longer.
+    static const ListenerEntry<CollisionManager> transformListeners_[];
+
+    // The player's turn: objects against the player and each other, then the
+    // ground against the player and objects, then the triggers.
     void PlayerPasses(Collider* player);
+    void ObjectPass(Collider* player);
+    void GroundPass(Collider* player);
+    void TriggerPass(Collider* player);
+    static bool WithinReach(const Collider* collider, const Collider* player);
     void ButtonPass();
     // Makes and computes the contact of a pair that collides.
     Contact* Touch(Collider* a, Collider* b);
@@ -94,6 +103,8 @@ private:
     void Bounce(Collider* moved, Collider* other, RigidBody* body);
     void RecycleContacts();
     void ForgetAll();
+    template <class Select>
+    void EmptyContacts(Select select);
 
     std::vector<Collider*> stationary_;
     std::vector<Collider*> all_;
