@@ -18,28 +18,38 @@ std::uint32_t LittleEndian32(const std::uint8_t* bytes)
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-// Whether the chunks from `at` to `end` each fit inside it; a "LIST" chunk's
-// own chunks are checked the same way.
+bool IsChunkName(const std::uint8_t* name)
+{
+    return std::all_of(name, name + 4, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+// Whether the chunks from `at` to `end` are named in text and each fit
+// inside it. A "LIST" chunk must be an "INFO" or "adtl" list, whose own
+// chunks are checked the same way.
 bool ChunksFit(const ByteSource& read, std::uint64_t at, std::uint64_t end, bool nested)
 {
     constexpr int kMaxChunks = 4096;
     for (int count = 0; at + 8 <= end; ++count) {
         std::array<std::uint8_t, 12> chunk{};
-        if (count == kMaxChunks || !read(at, std::span(chunk).first(8)))
+        if (count == kMaxChunks || !read(at, std::span(chunk).first(8)) || !IsChunkName(chunk.data()))
             return false;
         const std::uint64_t length = LittleEndian32(&chunk[4]);
         if (length > end - at - 8)
             return false;
-        if (!nested && std::memcmp(chunk.data(), "LIST", 4) == 0 && length >= 4 &&
-            !ChunksFit(read, at + 12, at + 8 + length, true))
-            return false;
+        if (std::memcmp(chunk.data(), "LIST", 4) == 0) {
+            if (nested || length < 4 || !read(at + 8, std::span(chunk).subspan(8, 4)) ||
+                (std::memcmp(&chunk[8], "INFO", 4) != 0 && std::memcmp(&chunk[8], "adtl", 4) != 0) ||
+                !ChunksFit(read, at + 12, at + 8 + length, true))
+                return false;
+        }
         at += 8 + length + (length & 1); // chunks are padded to even sizes
     }
     return true;
 }
 
 // libsndfile can loop without end over a RIFF file whose chunk sizes run past
-// the end of the file or of their LIST; such files never reach it. Files of
+// the end of the file or of their LIST, or whose lists hold chunks it does not
+// expect; such files never reach it. Files of
 // other kinds (OGG) are left to libsndfile's own checks.
 bool WaveChunksFit(const ByteSource& read, std::uint64_t size)
 {
