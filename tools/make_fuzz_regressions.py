@@ -77,6 +77,7 @@ write("skeleton_with_atlas", "offsets_at_int_extremes.pair",
 write("atlas", "region_near_int_limit.atlas",
       "page.png\nsize: 64,64\nhead\n  bounds: 2147483600, 2147483600, 1000, 1000\n")
 write("atlas", "region_outside_its_page.atlas", "page.png\nsize: 64,64\nhead\nbounds: 60,0,16,16\n")
+write("atlas", "page_outside_the_assets.atlas", "../../../../etc/passwd\nsize: 64,64\nhead\nbounds: 0,0,8,8\n")
 write("atlas", "negative_size.atlas", "page.png\nsize: 64,64\nhead\nbounds: 0,0,-16,16\n")
 
 
