@@ -1,5 +1,8 @@
 #include "audio/eventaudio/SoundFile.h"
 
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -47,20 +50,70 @@ bool ChunksFit(const ByteSource& read, std::uint64_t at, std::uint64_t end, bool
     return true;
 }
 
-// libsndfile can loop without end over a RIFF file whose chunk sizes run past
-// the end of the file or of their LIST, or whose lists hold chunks it does not
-// expect; such files never reach it. Files of
-// other kinds (OGG) are left to libsndfile's own checks.
-bool WaveChunksFit(const ByteSource& read, std::uint64_t size)
+// libsndfile loses a vorbis_info whenever an OGG stream ends or breaks before
+// its three Vorbis header packets: those are checked here first, with
+// libvorbis itself.
+bool VorbisHeadersComplete(const ByteSource& read, std::uint64_t size)
+{
+    // Our headers take a few kilobytes; a stream whose headers do not fit in
+    // this much is not a sound of ours.
+    constexpr std::uint64_t kHeaderBytes = 256 * 1024;
+    std::vector<std::uint8_t> head(static_cast<size_t>(std::min(size, kHeaderBytes)));
+    if (!read(0, head))
+        return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(head.size()));
+    std::copy(head.begin(), head.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(head.size()));
+    ogg_stream_state stream;
+    bool streamOpen = false;
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    int headers = 0;
+    bool broken = false;
+    ogg_page page;
+    for (int result; headers < 3 && !broken && (result = ogg_sync_pageout(&sync, &page)) != 0;) {
+        if (result < 0)
+            continue; // bytes skipped up to the next page
+        if (!streamOpen) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            streamOpen = true;
+        }
+        if (ogg_stream_pagein(&stream, &page) < 0)
+            continue; // a page of another stream
+        ogg_packet packet;
+        while (headers < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
+            if (vorbis_synthesis_headerin(&info, &comment, &packet) < 0) {
+                broken = true;
+                break;
+            }
+            ++headers;
+        }
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    if (streamOpen)
+        ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return headers == 3;
+}
+
+// Only RIFF WAVE and OGG Vorbis files reach libsndfile, and only once these
+// checks pass: it can loop without end over a RIFF file whose chunk sizes run
+// past the end of the file or of their LIST, or whose lists hold chunks it
+// does not expect.
+bool SafeForLibsndfile(const ByteSource& read, std::uint64_t size)
 {
     std::array<std::uint8_t, 12> header{};
     if (!read(0, header))
-        return true;
-    if (std::memcmp(header.data(), "RIFX", 4) == 0)
-        return false; // big-endian RIFF: not a sound of ours
-    if (std::memcmp(header.data(), "RIFF", 4) != 0)
-        return true;
-    return std::memcmp(&header[8], "WAVE", 4) == 0 && ChunksFit(read, 12, size, false);
+        return false;
+    if (std::memcmp(header.data(), "OggS", 4) == 0)
+        return VorbisHeadersComplete(read, size);
+    return std::memcmp(header.data(), "RIFF", 4) == 0 && std::memcmp(&header[8], "WAVE", 4) == 0 &&
+           ChunksFit(read, 12, size, false);
 }
 
 } // namespace
@@ -107,7 +160,7 @@ bool SoundFile::Open(const std::string& path)
         file.seekg(static_cast<std::streamoff>(offset));
         return static_cast<bool>(file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size())));
     };
-    if (!WaveChunksFit(read, size))
+    if (!SafeForLibsndfile(read, size))
         return false;
     SF_INFO info{};
     return Adopt(sf_open(path.c_str(), SFM_READ, &info), info);
@@ -124,7 +177,7 @@ bool SoundFile::OpenMemory(std::span<const std::uint8_t> bytes)
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
         return true;
     };
-    if (!WaveChunksFit(read, bytes.size()))
+    if (!SafeForLibsndfile(read, bytes.size()))
         return false;
     memory_ = {bytes, 0};
     SF_INFO info{};
