@@ -60,6 +60,24 @@ TEST_F(MovingPlatformTest, ShuttlesBetweenTheEndsAndPausesAtEach)
     EXPECT_GT(X(platform), otherEnd);
 }
 
+TEST_F(MovingPlatformTest, APlatformPlacedJustPastAnEndTurnsOnceAndComesBack)
+{
+    Entity* platform = Platform("P", {2.5f, 0.0f}, {2.0f, 0.0f}, {1.0f, 0.0f});
+    auto& ai = BehaviorOf<BehaviorMovementAI>(platform);
+    ai.start = {0.0f, 0.0f}; // within range + 1 of its place: not re-centred
+    Turn();
+    EXPECT_EQ(X(platform), 2.5f) << "heading away: it pauses";
+    AdvanceMs(1001);
+    Turns(10);
+    EXPECT_NEAR(X(platform), 1.5f, 1e-4f) << "then moves back inside in one go";
+    EXPECT_EQ(ai.direction._x, -1.0f);
+
+    Entity* inward = Platform("Q", {-2.5f, 0.0f}, {2.0f, 0.0f}, {1.0f, 0.0f});
+    BehaviorOf<BehaviorMovementAI>(inward).start = {0.0f, 0.0f};
+    Turns(5);
+    EXPECT_NEAR(X(inward), -2.0f, 1e-4f) << "heading inside already: no pause";
+}
+
 TEST_F(MovingPlatformTest, WithoutHorizontalRangeItNeverMovesSideways)
 {
     Entity* still = Platform("Still", {1.0f, 0.0f}, {0.0f, 1.0f}, {3.0f, 0.5f});

@@ -214,6 +214,27 @@ TEST_F(RockTest, OwnerGivesTheWeightAndClonesAreUnregistered)
     EXPECT_EQ(BehaviorObject::RegistryName("Rock3"), "Object Behavior Rock3");
 }
 
+// Pushed into a ledge, the rock stops flush with it, on the floor, and stops
+// the hero in turn: it neither sinks into the ledge nor lets the hero sink
+// into it and be thrown through the floor.
+TEST_F(RockTest, RockPushedIntoALedgeStopsFlushAndHoldsTheHero)
+{
+    constexpr float ledge = 2.56f;
+    Tiles("Floor", -6.0f, 0.0f, 20);
+    Tiles("Ledge", ledge, 2 * Testing::TileSize, 3);
+    Tiles("LedgeTop", ledge, 3 * Testing::TileSize, 3);
+    Entity* rock = Rock("Rock0", {1.0f, 0.52f});
+    Entity* hero = Slime({0.0f, 0.01f});
+    Turns(40);
+    const float restY = Position(rock)._y;
+    Press(WalkRight);
+    Turns(200);
+    EXPECT_NEAR(Position(rock)._x, ledge - 0.4f, 0.002f);
+    EXPECT_NEAR(Position(rock)._y, restY, 0.002f);
+    EXPECT_LT(Position(hero)._x, Position(rock)._x - 0.4f);
+    EXPECT_GT(Position(hero)._y, 0.0f);
+}
+
 // The hero walks into two rocks in turn, pushes each and lets go.
 TEST_F(RockTest, TwoRocksPushedAndLeftEachGoQuiet)
 {

@@ -49,7 +49,7 @@ TEST(TileDataTest, DecodesEachEncodingTiledWrites)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        const auto ids = DecodeTileData(c.text, c.compression, error);
+        const auto ids = DecodeTileData(c.text, c.compression, 3, error);
         ASSERT_TRUE(ids) << error;
         EXPECT_EQ(*ids, Ids);
     }
@@ -62,6 +62,7 @@ TEST(TileDataTest, BrokenDataGivesNothingAndSaysWhy)
         const char* text;
         const char* compression;
         const char* error;
+        size_t cells = 3;
     };
     const Case cases[] = {
         {"not base64", "AQ*AAAIA", "", "broken base64 text"},
@@ -71,11 +72,13 @@ TEST(TileDataTest, BrokenDataGivesNothingAndSaysWhy)
         {"truncated zlib stream", "eNpjZGBgYAJiZgaG", "zlib", "truncated compressed data"},
         {"gzip read as zlib", "H4sIAAAAAAACA2NkYGBgAmJmBoYGALOhWF0MAAAA", "zlib", "broken compressed data"},
         {"unknown compression", "AQAAAAIAAAADAACA", "zstd", "unsupported compression \"zstd\""},
+        {"more ids than cells", "AQAAAAIAAAADAACA", "", "more tile ids than the layer has cells", 2},
+        {"inflating past the cells", "eNpjZGBgYAJiZgaGBgAAtACH", "zlib", "more tile ids than the layer has cells", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(DecodeTileData(c.text, c.compression, error));
+        EXPECT_FALSE(DecodeTileData(c.text, c.compression, c.cells, error));
         EXPECT_TRUE(error.starts_with(c.error)) << error;
     }
 }
@@ -83,7 +86,7 @@ TEST(TileDataTest, BrokenDataGivesNothingAndSaysWhy)
 TEST(TileDataTest, EmptyTextIsAnEmptyLayer)
 {
     std::string error;
-    const auto ids = DecodeTileData("", "", error);
+    const auto ids = DecodeTileData("", "", 0, error);
     ASSERT_TRUE(ids);
     EXPECT_TRUE(ids->empty());
 }

@@ -54,8 +54,12 @@ void BehaviorMovementAI::Update(EventData)
     if (!body || !transform)
         return;
 
-    const float x = transform->_translation._x;
-    if (range._x != 0.0f && (x < start._x - range._x || x > start._x + range._x)) {
+    // Only the end it is heading for stops it: a platform placed just past
+    // an end needs more than one step back, and would otherwise turn again
+    // at every step.
+    const float offset = transform->_translation._x - start._x;
+    const bool pastEnd = std::fabs(offset) > range._x && offset * direction._x > 0.0f;
+    if (range._x != 0.0f && pastEnd) {
         if (!pauseTimer.IsRunning()) {
             pauseTimer.Start();
             factor._x = 0.0f;

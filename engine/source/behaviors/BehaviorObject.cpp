@@ -3,7 +3,10 @@
 #include "behaviors/GameplayEvents.h"
 #include "entities/Transform.h"
 #include "physics/CollisionManager.h"
+#include "physics/BoxCol.h"
 #include "physics/RigidBody.h"
+
+#include <algorithm>
 
 namespace Tovel {
 
@@ -70,7 +73,17 @@ void BehaviorObject::OnPush(EventData data)
         return;
     // A hair past the touch: a circle left exactly touching a box's side gets
     // a vertical contact as deep as the box, which throws the hero through the floor.
-    Shift(_owner, contact->normal * -(contact->penetration + PushClearance));
+    const float wanted = -contact->normal._x * (contact->penetration + PushClearance);
+    const float allowed = RoomBeside(wanted);
+    againstWall = allowed != wanted;
+    if (againstWall) {
+        // Pushed into the level, the rock would sink into it and the hero,
+        // never stopped, ever deeper into the rock. It stops at the wall and,
+        // immovable, stops the hero at the next collision pass.
+        if (RigidBody* body = _owner->Get<RigidBody>(RigidBodyType))
+            body->_invMass = 0.0f;
+    }
+    Shift(_owner, {allowed, 0.0f});
     pushed = true;
     if (!grinding) {
         SendSound(onStudioSysPlay, GrindSound);
@@ -112,9 +125,11 @@ void BehaviorObject::Update(EventData)
     // The step runs before the collision pass, so giving the weight back while
     // the hero still stands on the rock would let the hero sink into it and
     // never land: it stays immovable until the hero is off it.
-    if (!touching)
+    if (!touching) {
         heroOnTop = false;
-    if (!heroOnTop)
+        againstWall = false;
+    }
+    if (!heroOnTop && !againstWall)
         body->_invMass = savedInvMass;
     if (!touching && grinding) {
         // Only its own sound: stopping it for an idle rock would cut off a
@@ -124,6 +139,40 @@ void BehaviorObject::Update(EventData)
     }
     if (!touching || !grinding)
         body->_velocity = {};
+}
+
+float BehaviorObject::RoomBeside(float dx) const
+{
+    // The body box, which is what shows: the thin ground box alone would let
+    // most of the rock into a wall before touching it.
+    const BoxCol* body = nullptr;
+    auto [first, last] = _owner->_components.equal_range(ColliderType);
+    for (auto it = first; it != last && !body; ++it)
+        if (const auto* box = dynamic_cast<const BoxCol*>(it->second.get()))
+            if (box->_category == ColliderCategory::ObjectBody && box->_parentPos)
+                body = box;
+    if (!body || dx == 0.0f)
+        return dx;
+    const Vector2D at = *body->_parentPos;
+    const float left = at._x + body->_left, right = at._x + body->_right;
+    const float bottom = at._y + body->_bottom, top = at._y + body->_top;
+    for (const Collider* collider : CollisionManager::Get().Stationary()) {
+        const auto* tile = dynamic_cast<const BoxCol*>(collider);
+        const Entity* owner = collider->GetOwner();
+        // Level tiles only, told apart by "AABB" as the collision manager does.
+        if (!tile || !tile->_parentPos || !owner || owner->_name.find("AABB") == std::string::npos)
+            continue;
+        const Vector2D t = *tile->_parentPos;
+        const float tileBottom = t._y + tile->_bottom, tileTop = t._y + tile->_top;
+        // The floor the rock stands on, and what lies above it, are not in the way.
+        if (tileTop <= bottom + WallTolerance || tileBottom >= top - WallTolerance)
+            continue;
+        if (dx > 0.0f && t._x + tile->_left >= right - WallTolerance)
+            dx = std::min(dx, std::max(0.0f, t._x + tile->_left - right));
+        else if (dx < 0.0f && t._x + tile->_right <= left + WallTolerance)
+            dx = std::max(dx, std::min(0.0f, t._x + tile->_right - left));
+    }
+    return dx;
 }
 
 bool BehaviorObject::TouchesPlayer() const

@@ -20,6 +20,9 @@ public:
     static constexpr float GroundLift = 3.0f;
     // Gap left between a pushed rock and the hero (a fifth of a map pixel).
     static constexpr float PushClearance = 0.001f;
+    // How far a tile may reach into the rock's height and still be the floor
+    // under it or the ceiling over it, not a wall beside it.
+    static constexpr float WallTolerance = 0.05f;
 
     // "Object Behavior " followed by the rock entity's name.
     static std::string RegistryName(const std::string& rockName);
@@ -40,10 +43,13 @@ public:
     float savedInvMass = 0.0f;
     bool grinding = false;
     bool pushed = false;    // pushed sideways since the last step
-    bool heroOnTop = false; // touched from above, and not left since
+    bool heroOnTop = false;   // touched from above, and not left since
+    bool againstWall = false; // pushed against the level's side, and not left since
 
 private:
     bool TouchesPlayer() const;
+    // How much of a sideways move `dx` the level leaves the rock's body box.
+    float RoomBeside(float dx) const;
 };
 
 } // namespace Tovel

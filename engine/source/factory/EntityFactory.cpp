@@ -33,10 +33,10 @@ namespace {
 constexpr const char* Registrant = "Tovel::EntityFactory::EntityFactory";
 
 // Sound event names travel as the address of text that outlives the queue.
-char mainMenuMusic[] = "MainMenu";
-char levelMusic[] = "Level01";
-char pauseSnapshot[] = "PauseState";
-char creditsMusic[] = "Credits";
+constexpr const char* MainMenuMusic = "MainMenu";
+constexpr const char* LevelMusic = "Level01";
+constexpr const char* PauseSnapshot = "PauseState";
+constexpr const char* CreditsMusic = "Credits";
 
 struct ReaderEntry {
     std::string_view kind;
@@ -312,10 +312,10 @@ void EntityFactory::OnButtonAudioSwitch(EventData data)
 void EntityFactory::OnCreditsBegin(EventData)
 {
     Director& director = Director::Get();
-    director.Queue(onStudioSysStop, mainMenuMusic);
-    director.Queue(onStudioSysStop, levelMusic);
-    director.Queue(onStudioSysStop, pauseSnapshot);
-    director.Queue(onStudioSysPlay, creditsMusic);
+    director.Queue(onStudioSysStop, ConstData(MainMenuMusic));
+    director.Queue(onStudioSysStop, ConstData(LevelMusic));
+    director.Queue(onStudioSysStop, ConstData(PauseSnapshot));
+    director.Queue(onStudioSysPlay, ConstData(CreditsMusic));
 }
 
 void EntityFactory::OnCreditsReset(EventData data)
@@ -323,14 +323,14 @@ void EntityFactory::OnCreditsReset(EventData data)
     if (MenuSystem::Get().CurrentPage() != CreditsPage)
         return;
     Director& director = Director::Get();
-    director.Queue(onStudioSysStop, creditsMusic);
+    director.Queue(onStudioSysStop, ConstData(CreditsMusic));
     if (SceneManager::Get().Current() == SceneIndex::Menu) {
-        director.Queue(onStudioSysPlay, mainMenuMusic);
+        director.Queue(onStudioSysPlay, ConstData(MainMenuMusic));
         return;
     }
     if (data)
-        director.Queue(onStudioSysPlay, pauseSnapshot);
-    director.Queue(onStudioSysPlay, levelRunning_ ? levelMusic : creditsMusic);
+        director.Queue(onStudioSysPlay, ConstData(PauseSnapshot));
+    director.Queue(onStudioSysPlay, ConstData(levelRunning_ ? LevelMusic : CreditsMusic));
 }
 
 } // namespace Tovel

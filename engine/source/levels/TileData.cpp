@@ -64,8 +64,11 @@ std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text)
     return bytes;
 }
 
+constexpr const char* TooMany = "more tile ids than the layer has cells";
+
 // windowBits 15 reads a zlib stream, 15 + 16 a gzip one.
-std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& packed, int windowBits, std::string& error)
+std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& packed, int windowBits, size_t maxBytes,
+                                            std::string& error)
 {
     z_stream stream{};
     if (inflateInit2(&stream, windowBits) != Z_OK) {
@@ -84,8 +87,14 @@ std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& packed, 
         out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
         if (status == Z_BUF_ERROR && stream.avail_in == 0)
             break; // input ended before the stream did
+        if (out.size() > maxBytes)
+            break;
     }
     inflateEnd(&stream);
+    if (out.size() > maxBytes) {
+        error = TooMany;
+        return std::nullopt;
+    }
     if (status != Z_STREAM_END) {
         error = stream.msg ? std::string("broken compressed data: ") + stream.msg : "truncated compressed data";
         return std::nullopt;
@@ -96,19 +105,24 @@ std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& packed, 
 } // namespace
 
 std::optional<std::vector<uint32_t>> DecodeTileData(std::string_view base64, std::string_view compression,
-                                                    std::string& error)
+                                                    size_t maxIds, std::string& error)
 {
+    const size_t maxBytes = maxIds * 4;
     std::optional<std::vector<uint8_t>> bytes = DecodeBase64(base64);
     if (!bytes) {
         error = "broken base64 text";
         return std::nullopt;
     }
     if (compression == "zlib" || compression == "gzip") {
-        bytes = Inflate(*bytes, compression == "zlib" ? MAX_WBITS : MAX_WBITS + 16, error);
+        bytes = Inflate(*bytes, compression == "zlib" ? MAX_WBITS : MAX_WBITS + 16, maxBytes, error);
         if (!bytes)
             return std::nullopt;
     } else if (!compression.empty()) {
         error = "unsupported compression \"" + std::string(compression) + "\"";
+        return std::nullopt;
+    }
+    if (bytes->size() > maxBytes) {
+        error = TooMany;
         return std::nullopt;
     }
     if (bytes->size() % 4 != 0) {

@@ -3,6 +3,8 @@
 #include "levels/JsonFields.h"
 #include "levels/TileData.h"
 
+#include <algorithm>
+
 namespace Tovel::tld {
 
 namespace {
@@ -76,7 +78,8 @@ void ReadTileSetKeys(JsonFields& fields, const Json& set, TileSetFile& read)
     });
 }
 
-std::vector<uint32_t> ReadTileIds(JsonFields& fields, const Json& layer)
+// `width` x `height` bounds what compressed data may inflate to.
+std::vector<uint32_t> ReadTileIds(JsonFields& fields, const Json& layer, int width, int height)
 {
     const auto data = layer.FindMember("data");
     if (data == layer.MemberEnd())
@@ -100,8 +103,9 @@ std::vector<uint32_t> ReadTileIds(JsonFields& fields, const Json& layer)
             return {};
         }
         std::string error;
+        const size_t cells = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
         auto decoded = DecodeTileData({data->value.GetString(), data->value.GetStringLength()},
-                                      fields.String(layer, "compression", ""), error);
+                                      fields.String(layer, "compression", ""), cells, error);
         if (!decoded) {
             fields.Note("layer \"data\" cannot be decoded (" + error + "); layer left empty");
             return {};
@@ -128,7 +132,7 @@ Layer ReadLayer(JsonFields& fields, const Json& layer)
         else if (key == "y" || key == "offsety")
             read.offsetY = fields.Number(layer, member.name.GetString(), read.offsetY);
     }
-    read.data = ReadTileIds(fields, layer);
+    read.data = ReadTileIds(fields, layer, read.width, read.height);
     read.objects = ReadObjects(fields, layer);
     ForEachObject(fields, layer, "layers", [&](const Json& child) { read.layers.push_back(ReadLayer(fields, child)); });
     return read;

@@ -258,6 +258,10 @@ bool CollisionManager::Collides(const Collider* a, const Collider* b)
     const Entity* ownerB = b->GetOwner();
     if (!ownerA || !ownerB || ownerA->archetype || ownerB->archetype)
         return false;
+    // A rock's ground and body boxes always overlap; resolved against each
+    // other, an immovable rock would push itself away.
+    if (ownerA == ownerB)
+        return false;
     // A marked entity is deleted before the contact's event is delivered.
     if (ownerA->destroyMark || ownerB->destroyMark)
         return false;

@@ -24,7 +24,7 @@ constexpr float BackgroundDepth = 18.0f;
 constexpr float GlintPeakAlpha = 0.5f;
 constexpr int CaveSparkleCount = 4;
 constexpr float CameraZoom = 8.0f;
-char SceneName[] = "SceneDE2";
+constexpr const char* SceneName = "SceneDE2";
 
 // Registers a behaviour as active under its own name and gives it to the entity.
 template <class Behavior, class... Args>
@@ -85,7 +85,7 @@ void DE2Scene::Init()
     SceneCommon::PlaySound("Level01");
     SortProgressLists();
     RearmTriggers();
-    Director::Get().Queue(onSceneLoad, SceneName);
+    Director::Get().Queue(onSceneLoad, ConstData(SceneName));
 }
 
 void DE2Scene::Unload()
@@ -93,7 +93,7 @@ void DE2Scene::Unload()
     SceneCommon::StopSound("Level01");
     SceneCommon::StopSound("Credits");
     SceneCommon::StopSound("Level01");
-    Director::Get().Send(onSceneUnload, SceneName);
+    Director::Get().Send(onSceneUnload, ConstData(SceneName));
     _entities.clear();
     if (nextScene != SceneIndex::Level) {
         // Leaving, not reloading: the next visit starts the level afresh.
