@@ -8,14 +8,25 @@
 #include "graphics/skeleton/AnimationState.h"
 #include "graphics/skeleton/Atlas.h"
 #include "graphics/skeleton/Attachments.h"
+#include "graphics/skeleton/RuntimeHooks.h"
 #include "graphics/skeleton/Skeleton.h"
 #include "graphics/skeleton/SkeletonClipping.h"
 #include "graphics/skeleton/SkeletonData.h"
 #include "graphics/skeleton/SkeletonJson.h"
+#include "behaviors/BehaviorSystem.h"
+#include "entities/EntityManager.h"
+#include "factory/EntityFactory.h"
 #include "levels/ContainedPath.h"
+#include "levels/Map.h"
+#include "particles/ParticleSystem.h"
+#include "physics/CollisionManager.h"
+#include "physics/PhysicsManager.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +46,24 @@ bool Reported(Result result)
 {
     return StudioSystem::ErrorCheck(result, "Tovel::Fuzz::Reader", 0);
 }
+
+// The runtime's own hooks while an atlas is parsed: page images are the
+// image target's business, and a window open in the test suite would try
+// to load them by the bare names the input gives.
+class PlainHooks {
+public:
+    PlainHooks() : saved_(Skeletal::Hooks())
+    {
+        Skeletal::Hooks().createTexture = [](Skeletal::AtlasPage&, const std::string&) {};
+        Skeletal::Hooks().disposeTexture = [](Skeletal::AtlasPage&) {};
+    }
+    ~PlainHooks() { Skeletal::Hooks() = saved_; }
+    PlainHooks(const PlainHooks&) = delete;
+    PlainHooks& operator=(const PlainHooks&) = delete;
+
+private:
+    Skeletal::RuntimeHooks saved_;
+};
 
 // Every attachment's world vertices and clipped triangles, as the drawable
 // builds them.
@@ -107,6 +136,7 @@ bool ReadSkeleton(std::span<const uint8_t> bytes)
 // drawn geometry then depends on the atlas's numbers too.
 bool ReadSkeletonWithAtlas(std::span<const uint8_t> bytes)
 {
+    const PlainHooks hooks;
     const std::string_view text = Text(bytes);
     const size_t split = std::min(text.find('\0'), text.size());
     const std::unique_ptr<Skeletal::Atlas> atlas = Skeletal::Atlas::Parse(text.substr(0, split), "");
@@ -115,6 +145,7 @@ bool ReadSkeletonWithAtlas(std::span<const uint8_t> bytes)
 
 bool ReadAtlas(std::span<const uint8_t> bytes)
 {
+    const PlainHooks hooks;
     return Skeletal::Atlas::Parse(Text(bytes), "") != nullptr;
 }
 
@@ -184,6 +215,97 @@ bool ReadImage(std::span<const uint8_t> bytes)
     return image && image.TopDownRgba() != nullptr;
 }
 
+namespace fs = std::filesystem;
+
+// A folder of this process's own holding a copy of the level tests' data, so
+// that the tile sets, templates and images a map names resolve as they do
+// there; removed at exit.
+const fs::path& Scratch()
+{
+    static const fs::path folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "tovel-fuzz-XXXXXX").string();
+        const fs::path made = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path() / "tovel-fuzz";
+        std::error_code error;
+        fs::copy(fs::path(TOVEL_TEST_DATA) / "levels", made,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(Scratch(), ignored);
+        });
+        return made;
+    }();
+    return folder;
+}
+
+std::string WriteScratch(const std::string& name, std::span<const uint8_t> bytes)
+{
+    const fs::path path = Scratch() / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+// What leaving the level does to everything its readers made.
+void UnloadScene()
+{
+    EntityFactory::Get().ReleaseStrays();
+    BehaviorSystem::Get().ClearRegistry(nullptr);
+    CollisionManager::Get().Unload(nullptr);
+    PhysicsManager::Get().Unload(nullptr);
+    ParticleSystem::Get().OnSceneUnload(nullptr);
+    EntityManager::Get().Unload(nullptr);
+}
+
+// The whole map as the level scene builds it: tile sets (embedded or
+// external), layers, tile colliders and the templated objects the factory's
+// readers make.
+bool ReadTiledMap(std::span<const uint8_t> bytes)
+{
+    const std::string path = WriteScratch("fuzz_map.json", bytes);
+    EntityFactory::Get().SetDataFolder((Scratch() / "templates").string());
+    bool accepted;
+    {
+        const tld::Map map(path, 13.0f);
+        accepted = map.Width() > 0 && map.Height() > 0;
+    }
+    UnloadScene();
+    return accepted;
+}
+
+// The first byte picks the kind; the rest is the archetype file the reader
+// of that kind is given.
+template <typename Pick>
+bool ReadByKind(std::span<const uint8_t> bytes, size_t kinds, const char* folder, Pick&& read)
+{
+    if (bytes.empty() || kinds == 0)
+        return false;
+    const size_t kind = bytes[0] % kinds;
+    fs::create_directories(Scratch() / folder);
+    EntityFactory::Get().SetDataFolder((Scratch() / folder).string());
+    const bool accepted = read(kind, bytes.subspan(1));
+    UnloadScene();
+    return accepted;
+}
+
+bool ReadArchetype(std::span<const uint8_t> bytes)
+{
+    const auto& kinds = EntityFactory::ReaderKinds();
+    return ReadByKind(bytes, kinds.size(), "archetypes", [&](size_t kind, std::span<const uint8_t> file) {
+        const std::string name = std::string(kinds[kind]) + ".json";
+        WriteScratch("archetypes/" + name, file);
+        return EntityFactory::FindReader(kinds[kind])(EntityFactory::Get(), name) != nullptr;
+    });
+}
+
+bool ReadWidget(std::span<const uint8_t> bytes)
+{
+    static constexpr const char* names[] = {"Button.json", "TextBox.json", "Slider.json", "Icon.json"};
+    return ReadByKind(bytes, std::size(names), "widgets", [&](size_t kind, std::span<const uint8_t> file) {
+        WriteScratch(std::string("widgets/") + names[kind], file);
+        return EntityFactory::WidgetReaderFor(names[kind])(names[kind]) != nullptr;
+    });
+}
+
 constexpr std::array kReaders = {
     Reader{"skeleton_json", &ReadSkeleton},
     Reader{"skeleton_with_atlas", &ReadSkeletonWithAtlas},
@@ -193,6 +315,9 @@ constexpr std::array kReaders = {
     Reader{"guid_list", &ReadGuidList, true},
     Reader{"sound_file", &ReadSound},
     Reader{"image", &ReadImage},
+    Reader{"tiled_map", &ReadTiledMap, true},
+    Reader{"archetype", &ReadArchetype, true},
+    Reader{"widget", &ReadWidget, true},
 };
 
 } // namespace

@@ -7,8 +7,9 @@ namespace Tovel::Fuzz {
 
 // One reader of the game's data files, fed raw bytes the way the game feeds
 // it a file. True when the bytes were accepted; a refusal prints one trace
-// line (readers that skip bad lines print one per line and go on). Fuzz
-// targets and the regression suite share these entry points.
+// line. Readers that skip what they cannot use and go on (bad lines, keys,
+// objects) print a line for each. Fuzz targets and the regression suite
+// share these entry points.
 struct Reader {
     const char* name;
     bool (*feed)(std::span<const uint8_t> bytes);

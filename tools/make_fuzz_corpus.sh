@@ -8,6 +8,7 @@ cd "$root"
 corpus=fuzz/corpus
 rm -rf "$corpus"
 mkdir -p "$corpus"/{skeleton_json,skeleton_with_atlas,atlas,bank,bank_payload,guid_list,sound_file,image}
+mkdir -p "$corpus"/{tiled_map,archetype,widget}
 
 cp Assets/Art/Props/Mushroom/skeleton.json "$corpus/skeleton_json/mushroom_38.json"
 cp Assets/Art/Characters/Slime_Animation/skeleton.json "$corpus/skeleton_json/slime_42.json"
@@ -39,5 +40,29 @@ source = Image.open("Assets/Art/VFX/leaf_cursor_32w.png").convert("RGBA")
 source.convert("RGB").save(f"{folder}/leaf.jpg", quality=80)
 source.convert("P").save(f"{folder}/leaf_palette.png")
 source.convert("L").save(f"{folder}/leaf_grey.png")
+PY
+# The level tests' maps (the fuzz target runs them beside a copy of their
+# tile sets, templates and images).
+for map in grid flips offsets spaced templates two_sets encodings; do
+  cp "tests/data/levels/$map.json" "$corpus/tiled_map/$map.json"
+done
+# Archetype and widget files behind the byte that picks their reader (the
+# order of EntityFactory's reader table, and Button, TextBox, Slider, Icon).
+/usr/bin/python3 - "$corpus" <<'PY'
+import pathlib, sys
+corpus = pathlib.Path(sys.argv[1])
+kinds = ["Collectable", "Rock", "Mushroom", "Goop", "Dryad", "Wall", "Slime", "Moving_Platform", "Narration",
+         "Checkpoint"]
+widgets = ["Button", "TextBox", "Slider", "Icon"]
+sources = sorted(pathlib.Path("Assets/Data/JSON").glob("*.json"))
+for source in sources:
+    kind = next((i for i, k in enumerate(kinds) if source.stem.startswith(k)), None)
+    if kind is not None:
+        (corpus / "archetype" / source.name).write_bytes(bytes([kind]) + source.read_bytes())
+for source in sorted(pathlib.Path("Assets/Data/JSON/UI").glob("*.json")):
+    kind = next((i for i, k in enumerate(widgets) if source.stem.startswith(k)), None)
+    # Two of each kind are enough; the buttons differ only in their texts.
+    if kind is not None and sum(1 for f in (corpus / "widget").glob(widgets[kind] + "*")) < 2:
+        (corpus / "widget" / source.name).write_bytes(bytes([kind]) + source.read_bytes())
 PY
 du -sh "$corpus"/*

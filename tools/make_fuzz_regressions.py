@@ -77,6 +77,7 @@ write("skeleton_with_atlas", "offsets_at_int_extremes.pair",
 write("atlas", "region_near_int_limit.atlas",
       "page.png\nsize: 64,64\nhead\n  bounds: 2147483600, 2147483600, 1000, 1000\n")
 write("atlas", "region_outside_its_page.atlas", "page.png\nsize: 64,64\nhead\nbounds: 60,0,16,16\n")
+write("atlas", "page_outside_the_assets.atlas", "../../../../etc/passwd\nsize: 64,64\nhead\nbounds: 0,0,8,8\n")
 write("atlas", "negative_size.atlas", "page.png\nsize: 64,64\nhead\nbounds: 0,0,-16,16\n")
 
 
@@ -99,6 +100,23 @@ write("bank_payload", "sound_path_climbs_out.bank", bank_with_sound("../../.."))
 write("guid_list", "bank_outside_the_banks_folder.txt",
       "{11111111-1111-1111-1111-111111111111} bank:/../../../etc/passwd\n")
 write("guid_list", "bank_absolute.txt", "{11111111-1111-1111-1111-111111111111} bank://etc/passwd\r\n")
+
+
+# Level files: paths out of the data folder, sizes at the int limit, values
+# of the wrong types.
+write("tiled_map", "tileset_source_climbs_out.json", json.dumps({
+    "width": 2, "height": 1, "tilewidth": 100, "tileheight": 100,
+    "tilesets": [{"firstgid": 1, "source": "../../../../etc/passwd"}],
+    "layers": [{"type": "tilelayer", "name": "t", "width": 2, "height": 1, "data": [1, 2]}]}))
+write("tiled_map", "sizes_at_int_limit.json", json.dumps({
+    "width": 2147483647, "height": 2147483647, "tilewidth": 2147483647, "tileheight": 100,
+    "tilesets": [{"firstgid": 2147483647, "columns": 2147483647, "tilecount": 2147483647, "image": "images/tiles.png"}],
+    "layers": [{"type": "tilelayer", "name": "t", "width": 2147483647, "height": 2, "data": [4294967295, 1]}]}))
+write("tiled_map", "values_of_wrong_types.json", json.dumps({
+    "width": "2", "height": [1], "tilesets": {"a": 1}, "layers": [7, {"type": 3, "objects": "x"}]}))
+write("archetype", "rock_of_wrong_types.json", bytes([1]) + json.dumps({"Rock": [1, 2], "type": 5}).encode())
+write("archetype", "slime_not_an_object.json", bytes([6]) + b"[[[[[[[[]]]]]]]]")
+write("widget", "button_of_wrong_types.json", bytes([0]) + json.dumps({"Button": {"_name": 3, "_x": "left"}}).encode())
 
 
 def png(width, height):

@@ -185,7 +185,9 @@ TEST_F(CollectableCounterTest, DrawsTheBannerWithGoldAndSilverLeaves)
     Turns(3);
     Director::Get().Send(onCollected);
     GraphicsSystem& graphics = GraphicsSystem::Get();
-    const auto [width, height] = graphics.FramebufferSize();
+    // Plain names, not a structured binding: clang 14 cannot capture those.
+    const int width = graphics.FramebufferSize().first;
+    const int height = graphics.FramebufferSize().second;
     glViewport(0, 0, width, height);
     graphics.RenderFrame(0.0f);
     glFinish();

@@ -68,6 +68,12 @@ ImageFile ImageFile::Load(const std::string& path)
 
 ImageFile ImageFile::Decode(std::span<const uint8_t> bytes, const std::string& name)
 {
+    // Given no bytes, FreeImage opens a stream of its own to write to, and
+    // reading its type from that crashes.
+    if (bytes.empty()) {
+        Trace::Print(Trace::MODERATE, "Image \"%s\" is empty", name.c_str());
+        return {};
+    }
     if (bytes.size() > std::numeric_limits<DWORD>::max()) {
         Trace::Print(Trace::MODERATE, "Image \"%s\" is too large to load", name.c_str());
         return {};

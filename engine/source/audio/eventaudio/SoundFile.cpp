@@ -1,8 +1,122 @@
 #include "audio/eventaudio/SoundFile.h"
 
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <functional>
 
 namespace Tovel::EventAudio {
+
+namespace {
+
+// Reads `out.size()` bytes at `offset`; false past the end.
+using ByteSource = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> out)>;
+
+std::uint32_t LittleEndian32(const std::uint8_t* bytes)
+{
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+bool IsChunkName(const std::uint8_t* name)
+{
+    return std::all_of(name, name + 4, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+// Whether the chunks from `at` to `end` are named in text and each fit
+// inside it. A "LIST" chunk must be an "INFO" or "adtl" list, whose own
+// chunks are checked the same way.
+bool ChunksFit(const ByteSource& read, std::uint64_t at, std::uint64_t end, bool nested)
+{
+    constexpr int kMaxChunks = 4096;
+    for (int count = 0; at + 8 <= end; ++count) {
+        std::array<std::uint8_t, 12> chunk{};
+        if (count == kMaxChunks || !read(at, std::span(chunk).first(8)) || !IsChunkName(chunk.data()))
+            return false;
+        const std::uint64_t length = LittleEndian32(&chunk[4]);
+        if (length > end - at - 8)
+            return false;
+        if (std::memcmp(chunk.data(), "LIST", 4) == 0) {
+            if (nested || length < 4 || !read(at + 8, std::span(chunk).subspan(8, 4)) ||
+                (std::memcmp(&chunk[8], "INFO", 4) != 0 && std::memcmp(&chunk[8], "adtl", 4) != 0) ||
+                !ChunksFit(read, at + 12, at + 8 + length, true))
+                return false;
+        }
+        at += 8 + length + (length & 1); // chunks are padded to even sizes
+    }
+    return true;
+}
+
+// libsndfile loses a vorbis_info whenever an OGG stream ends or breaks before
+// its three Vorbis header packets: those are checked here first, with
+// libvorbis itself.
+bool VorbisHeadersComplete(const ByteSource& read, std::uint64_t size)
+{
+    // Our headers take a few kilobytes; a stream whose headers do not fit in
+    // this much is not a sound of ours.
+    constexpr std::uint64_t kHeaderBytes = 256 * 1024;
+    std::vector<std::uint8_t> head(static_cast<size_t>(std::min(size, kHeaderBytes)));
+    if (!read(0, head))
+        return false;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(head.size()));
+    std::copy(head.begin(), head.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(head.size()));
+    ogg_stream_state stream;
+    bool streamOpen = false;
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    int headers = 0;
+    bool broken = false;
+    ogg_page page;
+    for (int result; headers < 3 && !broken && (result = ogg_sync_pageout(&sync, &page)) != 0;) {
+        if (result < 0)
+            continue; // bytes skipped up to the next page
+        if (!streamOpen) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            streamOpen = true;
+        }
+        if (ogg_stream_pagein(&stream, &page) < 0)
+            continue; // a page of another stream
+        ogg_packet packet;
+        while (headers < 3 && ogg_stream_packetout(&stream, &packet) == 1) {
+            if (vorbis_synthesis_headerin(&info, &comment, &packet) < 0) {
+                broken = true;
+                break;
+            }
+            ++headers;
+        }
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    if (streamOpen)
+        ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return headers == 3;
+}
+
+// Only RIFF WAVE and OGG Vorbis files reach libsndfile, and only once these
+// checks pass: it can loop without end over a RIFF file whose chunk sizes run
+// past the end of the file or of their LIST, or whose lists hold chunks it
+// does not expect.
+bool SafeForLibsndfile(const ByteSource& read, std::uint64_t size)
+{
+    std::array<std::uint8_t, 12> header{};
+    if (!read(0, header))
+        return false;
+    if (std::memcmp(header.data(), "OggS", 4) == 0)
+        return VorbisHeadersComplete(read, size);
+    return std::memcmp(header.data(), "RIFF", 4) == 0 && std::memcmp(&header[8], "WAVE", 4) == 0 &&
+           ChunksFit(read, 12, size, false);
+}
+
+} // namespace
 
 SF_VIRTUAL_IO SoundFile::memoryIo_ = {
     [](void* data) -> sf_count_t { return static_cast<sf_count_t>(static_cast<Memory*>(data)->bytes.size()); },
@@ -36,6 +150,18 @@ SoundFile::~SoundFile()
 
 bool SoundFile::Open(const std::string& path)
 {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return false;
+    const std::uint64_t size = static_cast<std::uint64_t>(file.tellg());
+    const ByteSource read = [&file, size](std::uint64_t offset, std::span<std::uint8_t> out) {
+        if (offset > size || out.size() > size - offset)
+            return false;
+        file.seekg(static_cast<std::streamoff>(offset));
+        return static_cast<bool>(file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size())));
+    };
+    if (!SafeForLibsndfile(read, size))
+        return false;
     SF_INFO info{};
     return Adopt(sf_open(path.c_str(), SFM_READ, &info), info);
 }
@@ -45,6 +171,14 @@ bool SoundFile::OpenMemory(std::span<const std::uint8_t> bytes)
     if (file_)
         sf_close(file_);
     file_ = nullptr;
+    const ByteSource read = [bytes](std::uint64_t offset, std::span<std::uint8_t> out) {
+        if (offset > bytes.size() || out.size() > bytes.size() - offset)
+            return false;
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return true;
+    };
+    if (!SafeForLibsndfile(read, bytes.size()))
+        return false;
     memory_ = {bytes, 0};
     SF_INFO info{};
     return Adopt(sf_open_virtual(&memoryIo_, SFM_READ, &info, &memory_), info);

@@ -2,6 +2,7 @@
 
 #include "core/Trace.h"
 #include "graphics/skeleton/RuntimeHooks.h"
+#include "levels/ContainedPath.h"
 
 #include <charconv>
 #include <cstdint>
@@ -154,9 +155,15 @@ std::unique_ptr<Atlas> Atlas::Parse(std::string_view text, const std::string& di
         }
     }
 
+    // Page names come from the file: their images must lie in the asset tree.
+    const std::string root = ContainmentRoot((directory.empty() ? std::string(".") : directory) + "/atlas");
     for (auto& each : atlas->pages_) {
-        std::string path = directory.empty() ? each->name : directory + "/" + each->name;
-        Hooks().createTexture(*each, path);
+        const std::optional<std::string> path = JoinInside(directory, each->name, root);
+        if (!path) {
+            Trace::Print(Trace::MODERATE, "Atlas page \"%s\" lies outside the asset folders", each->name.c_str());
+            return nullptr;
+        }
+        Hooks().createTexture(*each, *path);
         if (each->width <= 0 || each->height <= 0)
             Trace::Print(Trace::MODERATE, "Atlas page \"%s\" has no size; its regions have no texture coordinates",
                          each->name.c_str());
