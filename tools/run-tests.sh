@@ -11,6 +11,13 @@ jobs="$(nproc)"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEL_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 
+# Fuzz smoke stage, before the suite so that CTest's summary closes the run:
+# each reader's libFuzzer target (clang) runs its seed corpus plus a short
+# fixed number of mutations. `bash tools/fuzz.sh` runs them for 10 minutes each.
+if [ "${TOVEL_SKIP_FUZZ:-0}" != 1 ]; then
+  bash tools/fuzz.sh --smoke
+fi
+
 # No sound card on build machines: OpenAL gets its silent driver. Mesa keeps
 # a few allocations for the life of the process; those are suppressed by name.
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
@@ -24,11 +31,4 @@ if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1280x720x24" "${ctest_command[@]}"
 else
   "${ctest_command[@]}"
-fi
-
-# Fuzz smoke stage: each reader's libFuzzer target (clang) runs its seed
-# corpus plus a short fixed number of mutations. `bash tools/fuzz.sh` runs
-# them for 10 minutes each.
-if [ "${TOVEL_SKIP_FUZZ:-0}" != 1 ]; then
-  bash tools/fuzz.sh --smoke
 fi
