@@ -6,6 +6,7 @@
 #include "menus/BehaviorIcon.h"
 #include "menus/MenuSystem.h"
 #include "scenes/SceneManager.h"
+#include "scenes/SceneStage.h"
 #include "graphics/Sprite.h"
 #include "menus/BehaviorButton.h"
 #include "physics/RigidBody.h"
@@ -208,13 +209,6 @@ TEST_F(EntityFactoryTest, EntitiesWhoseNameIsTakenAreKeptDrawnAndReleasedWithThe
 namespace Tovel::Testing {
 namespace {
 
-// A scene slot filler: only which scene is current matters here.
-struct EmptyScene : Scene {
-    using Scene::Scene;
-    void Init() override {}
-    void Unload() override {}
-};
-
 // The credits end and the icons depend on the current scene and menu page.
 class SceneDependentTest : public EntityFactoryTest {
 protected:
@@ -230,17 +224,6 @@ protected:
         ShowPage(NoPage);
         EnterScene(SceneIndex::Intro);
         EntityFactoryTest::TearDown();
-    }
-    static void EnterScene(int index)
-    {
-        SceneManager& scenes = SceneManager::Get();
-        for (int slot : {SceneIndex::Credits, SceneIndex::Menu, SceneIndex::Level, SceneIndex::Intro})
-            if (!scenes.SceneAt(slot))
-                scenes.Install(slot, std::make_unique<EmptyScene>(slot));
-        scenes.Start();
-        Director::Get().Send(onSceneChange, &index);
-        scenes.Update(PackFrameTime(0.0f));
-        Director::Get().ClearQueues();
     }
     // The page's widget files are not in the test data: the page is empty.
     static void ShowPage(int page)

@@ -6,18 +6,12 @@
 #include "physics/CollisionManager.h"
 #include "physics/Contact.h"
 #include "scenes/SceneManager.h"
+#include "scenes/SceneStage.h"
 
 #include <memory>
 
 namespace Tovel::Testing {
 namespace {
-
-// A scene slot filler: the menu only asks which scene is current.
-struct EmptyScene : Scene {
-    using Scene::Scene;
-    void Init() override {}
-    void Unload() override {}
-};
 
 void RecordContact(void* list, EventData data)
 {
@@ -46,18 +40,6 @@ protected:
         MenuFixture::TearDown();
     }
 
-    // Makes `index` the scene manager's current scene.
-    static void EnterScene(int index)
-    {
-        SceneManager& scenes = SceneManager::Get();
-        for (int slot : {SceneIndex::Credits, SceneIndex::Menu, SceneIndex::Level, SceneIndex::Intro})
-            if (!scenes.SceneAt(slot))
-                scenes.Install(slot, std::make_unique<EmptyScene>(slot));
-        scenes.Start();
-        Director::Get().Send(onSceneChange, &index);
-        scenes.Update(PackFrameTime(0.0f));
-        Director::Get().ClearQueues();
-    }
     static void Send(EventId id, int value) { Director::Get().Send(id, &value); }
     static Entity* Live(const std::string& name) { return EntityManager::Get().Find(name); }
     void OnSceneChange(EventData data) { sceneRequests.push_back(*static_cast<const int*>(data)); }
