@@ -267,6 +267,10 @@ void GraphicsSystem::Update(EventData data)
 {
     if (!window_)
         return;
+    // The frame drawn last turn was rasterised while the turn waited for its
+    // deadline; presenting it first keeps the swaps on the beat.
+    if (framePending_)
+        glfwSwapBuffers(window_);
     if (glfwWindowShouldClose(window_)) {
         // Closing goes through the quit question like the menu's quit button.
         Director::Get().Send(onTrySceneChange, ConstData(&SceneIndex::Quit));
@@ -275,7 +279,8 @@ void GraphicsSystem::Update(EventData data)
     }
     glfwPollEvents();
     RenderFrame(UnpackFrameTime(data));
-    glfwSwapBuffers(window_);
+    glFlush();
+    framePending_ = true;
 }
 
 void GraphicsSystem::RenderFrame(float dt)

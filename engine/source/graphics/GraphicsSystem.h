@@ -134,6 +134,8 @@ private:
     std::pair<int, int> framebufferSize_{0, 0};
     QuadBatcher quads_;
     bool fullscreen_ = false;
+    // A frame is drawn and waits for the next turn's swap.
+    bool framePending_ = false;
     Texture defaultTexture_;
     std::function<int()> sceneIndex_;
 };
