@@ -73,6 +73,22 @@ protected:
         }
     }
 
+    // A 2 x 1 sheet: left texel red, right texel green.
+    Texture* TwoColourSheet()
+    {
+        const std::string sheetPath = folder.File("sheet.png");
+        EXPECT_TRUE(WriteSolidImage(sheetPath, ImageLayout::Rgba32, {255, 0, 0, 255}, 2, 1));
+        FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, sheetPath.c_str(), 0);
+        RGBQUAD green{0, 255, 0, 255};
+        FreeImage_SetPixelColor(bitmap, 1, 0, &green);
+        FreeImage_Save(FIF_PNG, bitmap, sheetPath.c_str(), 0);
+        FreeImage_Unload(bitmap);
+        return Graphics().GetTexture(sheetPath);
+    }
+    // Corners top-left, bottom-left, bottom-right, top-right, inside one texel.
+    static constexpr std::array<float, 8> LeftHalf{0.1f, 1, 0.1f, 0, 0.2f, 0, 0.2f, 1};
+    static constexpr std::array<float, 8> RightHalf{0.8f, 1, 0.8f, 0, 0.9f, 0, 0.9f, 1};
+
     ScratchFolder folder;
     std::string whitePath = folder.File("white.png");
     std::string redPath = folder.File("red.png");
@@ -159,26 +175,50 @@ TEST_F(BatchTest, TilesGroupByTextureAndLandInPlace)
 // Texture coordinates come per corner: a tile can show any part of its sheet.
 TEST_F(BatchTest, TileShowsItsOwnPartOfTheSheet)
 {
-    const std::string sheetPath = folder.File("sheet.png");
-    // Left half red, right half green.
-    ASSERT_TRUE(WriteSolidImage(sheetPath, ImageLayout::Rgba32, {255, 0, 0, 255}, 2, 1));
-    {
-        FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, sheetPath.c_str(), 0);
-        RGBQUAD green{0, 255, 0, 255};
-        FreeImage_SetPixelColor(bitmap, 1, 0, &green);
-        FreeImage_Save(FIF_PNG, bitmap, sheetPath.c_str(), 0);
-        FreeImage_Unload(bitmap);
-    }
-    Texture* sheet = Graphics().GetTexture(sheetPath);
-    // Corners top-left, bottom-left, bottom-right, top-right, inside the right texel.
-    const std::array<float, 8> rightHalf{0.8f, 1, 0.8f, 0, 0.9f, 0, 0.9f, 1};
-    std::vector<TileBatch> batches = BuildTileBatches({{sheet, rightHalf, 0.0f, 0.0f, 0.5f, 0.5f}});
+    Texture* sheet = TwoColourSheet();
+    std::vector<TileBatch> batches = BuildTileBatches({{sheet, RightHalf, 0.0f, 0.0f, 0.5f, 0.5f}});
     Call call([&] { DrawTileBatches(batches, 0.0f); });
     Graphics().AddDrawable(&call);
     Render();
     Graphics().RemoveDrawable(&call);
     EXPECT_EQ(PixelAtWorld(-0.2f, 0.2f), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(PixelAtWorld(0.2f, -0.2f), (Rgba{0, 255, 0, 255}));
+    DeleteTileBatches(batches);
+}
+
+// A level-sized row of tiles sends only the columns on screen down the
+// pipeline, tiles cut by the screen's edges included; tiles stacked in one
+// cell keep their layer order whatever order the row came in.
+TEST_F(BatchTest, AWideMapDrawsOnlyTheColumnsOnScreen)
+{
+    Texture* sheet = TwoColourSheet();
+    constexpr int columns = 400;
+    constexpr float size = 0.1f;
+    std::vector<TileInstance> tiles;
+    // Right to left, so the upload has to sort.
+    for (int column = columns - 1; column >= 0; --column)
+        tiles.push_back({sheet, LeftHalf, (static_cast<float>(column) - columns / 2) * size, 0.0f, size, size});
+    // One more layer over the cell at x 0: green above red.
+    tiles.push_back({sheet, RightHalf, 0.0f, 0.0f, size, size});
+    std::vector<TileBatch> batches = BuildTileBatches(tiles);
+    ASSERT_EQ(batches.size(), 1u);
+    Call call([&] { DrawTileBatches(batches, 0.0f); });
+    Graphics().AddDrawable(&call);
+    const GLuint primitives = RenderCountingPrimitives();
+    Graphics().RemoveDrawable(&call);
+
+    const auto [width, height] = Graphics().FramebufferSize();
+    const float halfScreen = static_cast<float>(width) / static_cast<float>(height);
+    // Two triangles a tile: the tiles the screen reaches, one beyond each
+    // edge for the widest tile's reach, and the stacked one.
+    const auto onScreen = static_cast<GLuint>(2.0f * halfScreen / size) + 1;
+    EXPECT_LE(primitives, 2 * (onScreen + 2 + 1));
+    EXPECT_GE(primitives, 2 * onScreen);
+    const Rgba red{255, 0, 0, 255};
+    EXPECT_EQ(PixelAtWorld(-halfScreen + 0.01f, 0.0f), red);
+    EXPECT_EQ(PixelAtWorld(halfScreen - 0.01f, 0.0f), red);
+    EXPECT_EQ(PixelAtWorld(0.0f, 0.0f), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAtWorld(size, 0.0f), red);
     DeleteTileBatches(batches);
 }
 

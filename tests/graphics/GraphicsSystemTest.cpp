@@ -112,6 +112,35 @@ TEST(ViewProjectionTest, MapsTheViewOntoClipSpace)
         EXPECT_TRUE(std::isfinite(element));
 }
 
+// What the screen shows, read back from the matrix the draws use; a matrix
+// the rectangle cannot describe leaves nothing out.
+TEST(ViewProjectionTest, ViewRectIsWhatTheScreenShows)
+{
+    CameraViewRecord view;
+    view.x = 3.0f;
+    view.y = -1.0f;
+    view.extentX = 4.0f;
+    view.extentY = 8.0f;
+    const WorldRect seen = ViewRect(ViewProjection(view, 1600, 800));
+    EXPECT_NEAR(seen.minX, -1.0f, 1e-5f);
+    EXPECT_NEAR(seen.maxX, 7.0f, 1e-5f);
+    EXPECT_NEAR(seen.minY, -5.0f, 1e-5f);
+    EXPECT_NEAR(seen.maxY, 3.0f, 1e-5f);
+
+    Matrix4 turned = ViewProjection(view, 1600, 800);
+    turned[4] = 0.1f;
+    const WorldRect everything = ViewRect(turned);
+    EXPECT_TRUE(std::isinf(everything.minX) && std::isinf(everything.maxY));
+
+    struct Case {
+        WorldRect box;
+        bool overlaps;
+    };
+    for (const Case& c : {Case{{7.0f, 3.0f, 9.0f, 4.0f}, true}, Case{{7.01f, 0.0f, 9.0f, 1.0f}, false},
+                          Case{{0.0f, -6.0f, 1.0f, -5.01f}, false}, Case{{-9.0f, -9.0f, 9.0f, 9.0f}, true}})
+        EXPECT_EQ(c.box.Overlaps(seen), c.overlaps) << c.box.minX << ", " << c.box.minY;
+}
+
 TEST(ViewProjectionTest, ClipDepthIsDepthOverRange)
 {
     CameraView = CameraViewRecord{};

@@ -61,6 +61,19 @@ void GraphicsTest::Render()
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
+GLuint GraphicsTest::RenderCountingPrimitives()
+{
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    Render();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint primitives = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+    glDeleteQueries(1, &query);
+    return primitives;
+}
+
 Rgba GraphicsTest::PixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)

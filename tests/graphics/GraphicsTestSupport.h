@@ -26,6 +26,9 @@ protected:
 
     // Draws one frame (without presenting) and keeps its pixels.
     void Render();
+    // Render, returning the triangles its draws sent down the pipeline, on
+    // screen or not: what a software rasteriser pays for.
+    GLuint RenderCountingPrimitives();
     // Pixel of the last Render at window coordinates (origin bottom-left).
     Rgba PixelAt(int x, int y) const;
     // Window pixel of a world point under the default camera (2 units from

@@ -129,6 +129,18 @@ TEST_F(ParticleScreenshotTest, StoppedEffectsDrawNothing)
             EXPECT_TRUE(Testing::Near(At(x, y), Sky, 4)) << At(x, y);
 }
 
+// An effect whose particles all lie off screen sends nothing to draw; once
+// the camera reaches it, every particle is drawn.
+TEST_F(ParticleScreenshotTest, AnEffectOffScreenIsNotDrawnUntilTheCameraComesBy)
+{
+    system->StartFireworkBurst(40.0f, 1.0f);
+    Frames(10);
+    ASSERT_GT(system->Components()[0]->Particles().aliveCount, 0u);
+    EXPECT_EQ(RenderCountingPrimitives(), 0u);
+    CameraView.x = 40.0f;
+    EXPECT_EQ(RenderCountingPrimitives(), 2 * system->Components()[0]->Particles().aliveCount);
+}
+
 // The roll starts over the dark cave and ends on the light credits scene: the
 // text must read over both, so each frame is saved as a reference to look at
 // and the light text and its dark outline are counted over each sky.

@@ -3,7 +3,11 @@
 #include "graphics/GraphicsSystem.h"
 #include "graphics/Matrix.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace Tovel {
 
@@ -36,6 +40,27 @@ const Matrix4& ViewProjection()
         product = ViewProjection(CameraView, width, height);
     }
     return product;
+}
+
+WorldRect ViewRect(const Matrix4& viewProjection)
+{
+    const Matrix4& m = viewProjection;
+    // Clip x is then m[0] x + m[12], clip y m[5] y + m[13], and w is 1.
+    const bool flat = m[1] == 0.0f && m[3] == 0.0f && m[4] == 0.0f && m[7] == 0.0f && m[15] == 1.0f &&
+                      m[0] != 0.0f && m[5] != 0.0f && std::isfinite(m[0]) && std::isfinite(m[5]) &&
+                      std::isfinite(m[12]) && std::isfinite(m[13]);
+    if (!flat) {
+        constexpr float far = std::numeric_limits<float>::infinity();
+        return {-far, -far, far, far};
+    }
+    const auto span = [](float scale, float offset) {
+        const float low = (-1.0f - offset) / scale;
+        const float high = (1.0f - offset) / scale;
+        return std::pair{std::min(low, high), std::max(low, high)};
+    };
+    const auto [minX, maxX] = span(m[0], m[12]);
+    const auto [minY, maxY] = span(m[5], m[13]);
+    return {minX, minY, maxX, maxY};
 }
 
 Matrix4 WithClipDepth(Matrix4 mvp, float depth)

@@ -22,6 +22,24 @@ Matrix4 ViewProjection(const CameraViewRecord& view, int width, int height);
 // draw asks for it, so the product is kept until the camera or the size changes.
 const Matrix4& ViewProjection();
 
+// A rectangle of the world, edges included.
+struct WorldRect {
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+
+    bool Overlaps(const WorldRect& other) const
+    {
+        return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
+    }
+};
+
+// What the screen shows under viewProjection, for an unrotated orthographic
+// camera like this engine's; the whole plane for any other matrix. Draws
+// skip what lies outside: a software rasteriser pays for every vertex.
+WorldRect ViewRect(const Matrix4& viewProjection);
+
 // A model-view-projection with its clip depth replaced by depth / depthRange.
 Matrix4 WithClipDepth(Matrix4 mvp, float depth);
 

@@ -21,20 +21,26 @@ struct TileInstance {
     float height = 0.0f;
 };
 
-// All tiles of one texture as static instanced data.
+// All tiles of one texture as static instanced data, ordered by centre x so
+// that the tiles on screen are one run of instances.
 struct TileBatch {
     const Texture* texture = nullptr;
     GLuint vertexArray = 0;
     GLuint buffer = 0;
     uint32_t count = 0;
+    // Each instance's centre x, ascending, and the widest half width.
+    std::vector<float> centresX;
+    float reachX = 0.0f;
 };
 
-// Groups the tiles by texture (in pointer order, input order within a group)
-// and uploads each group once.
+// Groups the tiles by texture (in pointer order) and uploads each group once.
+// Within a group the tiles go by centre x, in input order where x is equal:
+// tiles stacked in one map cell keep their layer order.
 std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles);
 
-// One instanced draw per batch with tiledShader; nothing when the program
-// lacks "uDepth" or "uVP".
+// One instanced draw per batch with tiledShader, of the batch's tiles that
+// reach into the screen's x range (a level-sized map draws a few columns,
+// not the whole level); nothing when the program lacks "uDepth" or "uVP".
 void DrawTileBatches(const std::vector<TileBatch>& batches, float depth);
 
 // Frees the GL objects of the batches and empties the list.

@@ -1,11 +1,14 @@
 #include "particles/PositionGenerators.h"
 
 #include "entities/Transform.h"
+#include "graphics/CameraView.h"
 #include "graphics/GraphicsSystem.h"
 #include "graphics/InstanceBatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Tovel {
@@ -96,19 +99,29 @@ void ParticleSystem::PositionGenerator::Draw()
     const ParticleData& block = *block_;
     const uint32_t count = block.aliveCount;
     instanceMatrices.resize(count);
+    constexpr float far = std::numeric_limits<float>::infinity();
+    WorldRect reach{far, far, -far, -far};
     for (uint32_t i = 0; i < count; ++i) {
         const float c = std::cos(block.rotation[i]);
         const float s = std::sin(block.rotation[i]);
         const Float2 size = block.scale[i];
-        instanceMatrices[i] = {c * size.x, s * size.x, 0, 0, -s * size.y, c * size.y, 0, 0,
-                               0, 0, 1, 0, block.position[i].x, block.position[i].y, 0, 1};
+        const float x = block.position[i].x;
+        const float y = block.position[i].y;
+        instanceMatrices[i] = {c * size.x, s * size.x, 0, 0, -s * size.y, c * size.y, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+        // A unit quad turned any way stays within half its two sides.
+        const float radius = (std::abs(size.x) + std::abs(size.y)) / 2.0f;
+        reach = {std::min(reach.minX, x - radius), std::min(reach.minY, y - radius), std::max(reach.maxX, x + radius),
+                 std::max(reach.maxY, y + radius)};
     }
+    // A block with particles, all of them off screen (a level's far-away
+    // glows), skips its draw; an empty block still issues its (empty) draw.
+    if (count > 0 && !reach.Overlaps(ViewRect(ViewProjection())))
+        return;
     InstanceBatch batch;
     batch.matrices = instanceMatrices.empty() ? nullptr : instanceMatrices.front().data();
     batch.tints = block.color ? &block.color[0].x : nullptr;
     batch.texture = block.texture ? block.texture[0] : nullptr;
     batch.count = count;
-    // An empty block still issues its (empty) draw.
     DrawInstanceBatch(batch);
 }
 
