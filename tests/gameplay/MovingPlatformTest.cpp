@@ -256,6 +256,23 @@ TEST_F(MovingPlatformTest, AWalkAddsToTheRide)
     EXPECT_NEAR(walkOver(-0.25f), withThePlatform, 0.01f);
 }
 
+// A pause takes the platform's subscriptions away; a rider removed meanwhile
+// must be forgotten all the same, or the next step writes through a freed body
+// (caught by the sanitizer build).
+TEST_F(MovingPlatformTest, ARiderRemovedDuringAPauseIsForgotten)
+{
+    Entity* platform = Platform("P", {0.0f, 0.0f}, {2.0f, 0.0f}, {1.0f, 0.0f});
+    Entity* rock = Place("Rock0", {0.0f, 0.5f});
+    rock->AddComponent(PhysicsManager::Get().CreateRigidBody(0.5f, "RigidBody"));
+    Carry(platform, rock, ObjectonGround);
+    BehaviorSystem& behaviors = BehaviorSystem::Get();
+    behaviors.TogglePause(nullptr);
+    EntityManager::Get().DestroyEntity("Rock0");
+    behaviors.TogglePause(nullptr);
+    behaviors.Update(nullptr);
+    EXPECT_EQ(EntityManager::Get().Find("Rock0"), nullptr);
+}
+
 TEST_F(MovingPlatformTest, CloneIsAFreshRegisteredBehaviour)
 {
     auto* prototype = BehaviorSystem::Get().Create<BehaviorMovementAI>("Moving_Platform Behavior", true);

@@ -41,8 +41,15 @@ BehaviorMovementAI::BehaviorMovementAI(std::string name) : Behavior(std::move(na
     Subscribe<&BehaviorMovementAI::OnCarry>(PlayeronGround, this);
     Subscribe<&BehaviorMovementAI::OnCarry>(ObjectonGround, this);
     Subscribe<&BehaviorMovementAI::OnMove>(onMove, this);
-    Subscribe<&BehaviorMovementAI::OnBodyRemoved>(removeRigidBody, this);
     AddListeners();
+    // Not a subscription: a pause takes those away, and a rider may go meanwhile.
+    Director::Get().AddListener(removeRigidBody, this, &BehaviorMovementAI::OnBodyRemoved,
+                                "Tovel::BehaviorMovementAI::BehaviorMovementAI");
+}
+
+BehaviorMovementAI::~BehaviorMovementAI()
+{
+    Director::Get().RemoveListener(removeRigidBody, this, &BehaviorMovementAI::OnBodyRemoved);
 }
 
 Component* BehaviorMovementAI::Clone() const

@@ -17,6 +17,7 @@ class RigidBody;
 class BehaviorMovementAI : public BehaviorSystem::Behavior {
 public:
     explicit BehaviorMovementAI(std::string name);
+    ~BehaviorMovementAI() override;
 
     // A fresh registered platform behaviour named BehaviorMovementAI<n>.
     Component* Clone() const override;
