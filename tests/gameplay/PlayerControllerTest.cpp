@@ -290,6 +290,48 @@ TEST_F(PlayerControllerTest, LandingWhileHoldingJumpJumpsAgainAtOnce)
     EXPECT_TRUE(leftGroundAgain);
 }
 
+TEST_F(PlayerControllerTest, AJumpPressedAroundTheLandingGivesTheFullJump)
+{
+    // A jump held for 20 turns, then let go; the hero's fall is caught on the
+    // turn its vertical speed is zeroed.
+    auto jumpFor = [&](Entity* hero, int turns) {
+        Press(Jump);
+        int caught = -1;
+        for (int turn = 0; turn < turns; ++turn) {
+            if (turn == 20)
+                Release(Jump);
+            Turn();
+            if (caught < 0 && turn > 20 && Body(hero)._velocity._y == 0.0f && Feet(hero) < 0.01f)
+                caught = turn;
+        }
+        return caught;
+    };
+    const int caught = jumpFor(HeroOnFloor(), 200);
+    ASSERT_GT(caught, 0);
+
+    // Pressed on the turn after the catch, before the landing was heard, the
+    // press cleared Airborne and the landing kept the last jump's speed.
+    for (int offset = -3; offset <= 4; ++offset) {
+        SCOPED_TRACE(offset);
+        Unload();
+        Entity* hero = HeroOnFloor();
+        jumpFor(hero, caught + offset + 1);
+        const uint32_t pushesBefore = controller->jump_pushes;
+        log->Clear();
+        Press(Jump);
+        float peak = 0.0f;
+        for (int turn = 0; turn < 60; ++turn) {
+            Turn();
+            peak = std::max(peak, Feet(hero));
+        }
+        EXPECT_GE(controller->jump_pushes - pushesBefore, 9u);
+        EXPECT_GT(peak, 1.3f);
+        EXPECT_TRUE(Heard("Play:Player_Jump"));
+        Release(Jump);
+        Turn();
+    }
+}
+
 TEST_F(PlayerControllerTest, IgnoredInputFreezesTheStateAndBrakesOnTheGroundOnly)
 {
     Entity* hero = HeroOnFloor();
