@@ -332,6 +332,38 @@ TEST_F(PlayerControllerTest, AJumpPressedAroundTheLandingGivesTheFullJump)
     }
 }
 
+TEST_F(PlayerControllerTest, GroundUnderASpentJumpEndsItThoughAirborneIsClear)
+{
+    struct Case {
+        const char* name;
+        float jumpVy;
+        Vector2D normal; // from the ground towards the hero
+        bool landed;
+    };
+    const Case cases[] = {
+        {"spent jump, ground beneath", 0.55f, {0, 1}, true},
+        {"spent jump, a wall beside", 0.55f, {-1, 0}, false},
+        {"spent jump, a ceiling above", 0.55f, {0, -1}, false},
+        {"pushes still due, ground beneath", 0.3f, {0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Unload();
+        Entity* hero = HeroOnFloor();
+        Entity* floor = EntityManager::Get().Find("AABB Floor 0");
+        ASSERT_NE(floor, nullptr);
+        controller->flags = PlayerController::JumpHeld;
+        controller->jump_vy = c.jumpVy;
+        Contact contact{c.normal, 0.0f, floor, hero, {}, floor->Get<Collider>(ColliderType),
+                        hero->Get<Collider>(ColliderType)};
+        Director::Get().Send(PlayeronGround, &contact);
+        EXPECT_EQ(controller->jump_vy, c.landed ? 0.0f : c.jumpVy);
+        EXPECT_EQ(Heard("Play:Player_Landing_Grass"), c.landed);
+        // Held through the landing, the jump goes again at once.
+        EXPECT_EQ(Heard("Play:Player_Jump"), c.landed);
+    }
+}
+
 TEST_F(PlayerControllerTest, IgnoredInputFreezesTheStateAndBrakesOnTheGroundOnly)
 {
     Entity* hero = HeroOnFloor();
