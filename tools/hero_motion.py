@@ -110,10 +110,11 @@ class Hero:
         elif self.vx > 0 and self.vy == 0:
             self.fx -= 0.5
 
-    def land(self):
+    def land(self, ground_beneath):
         if self.input_ignored:
             return
-        if self.airborne:
+        # A press may have cleared airborne before the landing is heard.
+        if self.airborne or (self.jump_vy > JUMP_HEIGHT and ground_beneath):
             self.jump_vy = 0.0
         self.airborne = False
 
@@ -137,9 +138,9 @@ class Hero:
                 continue
             if box.kind == "goop":
                 self.dead = True
-            self.queued.append(self.land)
-            self.on_ground = True
             normal, depth = box_circle_contact(box, cx, cy)
+            self.queued.append(lambda beneath=normal[1] > 0: self.land(beneath))
+            self.on_ground = True
             landed = self.resolve(normal, depth, landed, True)
         for mushroom in circles:
             cx, cy = self.x, self.y + OFFSET_Y
@@ -147,10 +148,10 @@ class Hero:
             distance = math.hypot(dx, dy)
             if distance >= mushroom.radius + RADIUS or distance == 0:
                 continue
-            self.queued.append(self.land)
+            normal = (dx / distance, dy / distance)
+            self.queued.append(lambda beneath=normal[1] > 0: self.land(beneath))
             if self.launched:
                 self.on_ground = True
-            normal = (dx / distance, dy / distance)
             landed = self.resolve(normal, mushroom.radius + RADIUS - distance, landed, False)
             if normal[1] > 0:
                 self.bounce(mushroom)

@@ -20,8 +20,12 @@ fi
 
 # No sound card on build machines: OpenAL gets its silent driver. Mesa keeps
 # a few allocations for the life of the process; those are suppressed by name.
+# The leak checker also walks the dynamic TLS blocks of libraries loaded at
+# run time (the GL driver); its record of them can hold a stale range, and
+# reading it crashed the checker at exit in some builds. Nothing of ours
+# lives in TLS, so it is left out.
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -290,6 +290,80 @@ TEST_F(PlayerControllerTest, LandingWhileHoldingJumpJumpsAgainAtOnce)
     EXPECT_TRUE(leftGroundAgain);
 }
 
+TEST_F(PlayerControllerTest, AJumpPressedAroundTheLandingGivesTheFullJump)
+{
+    // A jump held for 20 turns, then let go; the hero's fall is caught on the
+    // turn its vertical speed is zeroed.
+    auto jumpFor = [&](Entity* hero, int turns) {
+        Press(Jump);
+        int caught = -1;
+        for (int turn = 0; turn < turns; ++turn) {
+            if (turn == 20)
+                Release(Jump);
+            Turn();
+            if (caught < 0 && turn > 20 && Body(hero)._velocity._y == 0.0f && Feet(hero) < 0.01f)
+                caught = turn;
+        }
+        return caught;
+    };
+    const int caught = jumpFor(HeroOnFloor(), 200);
+    ASSERT_GT(caught, 0);
+
+    // Pressed on the turn after the catch, before the landing was heard, the
+    // press cleared Airborne and the landing kept the last jump's speed.
+    for (int offset = -3; offset <= 4; ++offset) {
+        SCOPED_TRACE(offset);
+        Unload();
+        Entity* hero = HeroOnFloor();
+        jumpFor(hero, caught + offset + 1);
+        const uint32_t pushesBefore = controller->jump_pushes;
+        log->Clear();
+        Press(Jump);
+        float peak = 0.0f;
+        for (int turn = 0; turn < 60; ++turn) {
+            Turn();
+            peak = std::max(peak, Feet(hero));
+        }
+        EXPECT_GE(controller->jump_pushes - pushesBefore, 9u);
+        EXPECT_GT(peak, 1.3f);
+        EXPECT_TRUE(Heard("Play:Player_Jump"));
+        Release(Jump);
+        Turn();
+    }
+}
+
+TEST_F(PlayerControllerTest, GroundUnderASpentJumpEndsItThoughAirborneIsClear)
+{
+    struct Case {
+        const char* name;
+        float jumpVy;
+        Vector2D normal; // from the ground towards the hero
+        bool landed;
+    };
+    const Case cases[] = {
+        {"spent jump, ground beneath", 0.55f, {0, 1}, true},
+        {"spent jump, a wall beside", 0.55f, {-1, 0}, false},
+        {"spent jump, a ceiling above", 0.55f, {0, -1}, false},
+        {"pushes still due, ground beneath", 0.3f, {0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Unload();
+        Entity* hero = HeroOnFloor();
+        Entity* floor = EntityManager::Get().Find("AABB Floor 0");
+        ASSERT_NE(floor, nullptr);
+        controller->flags = PlayerController::JumpHeld;
+        controller->jump_vy = c.jumpVy;
+        Contact contact{c.normal, 0.0f, floor, hero, {}, floor->Get<Collider>(ColliderType),
+                        hero->Get<Collider>(ColliderType)};
+        Director::Get().Send(PlayeronGround, &contact);
+        EXPECT_EQ(controller->jump_vy, c.landed ? 0.0f : c.jumpVy);
+        EXPECT_EQ(Heard("Play:Player_Landing_Grass"), c.landed);
+        // Held through the landing, the jump goes again at once.
+        EXPECT_EQ(Heard("Play:Player_Jump"), c.landed);
+    }
+}
+
 TEST_F(PlayerControllerTest, IgnoredInputFreezesTheStateAndBrakesOnTheGroundOnly)
 {
     Entity* hero = HeroOnFloor();

@@ -88,7 +88,8 @@ TEST(FullscreenRefreshTest, NeverAboveSixtyAndNeverZero)
         EXPECT_EQ(GraphicsSystem::FullscreenRefresh(c.monitor), c.requested) << c.monitor;
 }
 
-TEST(ViewProjectionTest, MapsTheViewOntoClipSpace)
+// Centred on (3, -1); on a 1600 x 800 framebuffer (aspect 2) it shows 8 x 8.
+CameraViewRecord OffCentreView()
 {
     CameraViewRecord view;
     view.x = 3.0f;
@@ -96,7 +97,12 @@ TEST(ViewProjectionTest, MapsTheViewOntoClipSpace)
     view.z = 100.0f;
     view.extentX = 4.0f;
     view.extentY = 8.0f;
-    // 1600 x 800: aspect 2, so the view is 8 wide and 8 high.
+    return view;
+}
+
+TEST(ViewProjectionTest, MapsTheViewOntoClipSpace)
+{
+    const CameraViewRecord view = OffCentreView();
     const Matrix4 vp = ViewProjection(view, 1600, 800);
     struct Case {
         float x, y, clipX, clipY;
@@ -116,11 +122,7 @@ TEST(ViewProjectionTest, MapsTheViewOntoClipSpace)
 // the rectangle cannot describe leaves nothing out.
 TEST(ViewProjectionTest, ViewRectIsWhatTheScreenShows)
 {
-    CameraViewRecord view;
-    view.x = 3.0f;
-    view.y = -1.0f;
-    view.extentX = 4.0f;
-    view.extentY = 8.0f;
+    const CameraViewRecord view = OffCentreView();
     const WorldRect seen = ViewRect(ViewProjection(view, 1600, 800));
     EXPECT_NEAR(seen.minX, -1.0f, 1e-5f);
     EXPECT_NEAR(seen.maxX, 7.0f, 1e-5f);

@@ -255,7 +255,13 @@ void PlayerController::OnLanding(EventData data)
         !EntityWithCategory(*contact, ColliderCategory::ObjectBody))
         return;
 
-    if (Has(Airborne)) {
+    // A jump press heard between the landing and its event has cleared
+    // Airborne, and a held jump that meets a ledge's top while still rising
+    // never set it: ground beneath (the normal points up at the hero) a hero
+    // whose last jump has spent its pushes is a landing too, or that jump's
+    // speed would withhold every push of the next one.
+    const bool spentJumpLanded = jump_vy > jump_height && contact->normal._y > 0.0f;
+    if (Has(Airborne) || spentJumpLanded) {
         jump_vy = 0.0f;
         // Back on the ground the hero is no longer between jump and fall;
         // otherwise a jump made standing still kept the midair pose for good.
