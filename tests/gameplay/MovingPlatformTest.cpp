@@ -2,6 +2,7 @@
 
 #include "physics/Contact.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tovel {
@@ -97,19 +98,22 @@ struct CarryCase {
 
 class PlatformCarry : public MovingPlatformTest, public ::testing::WithParamInterface<CarryCase> {};
 
+// The speed a rider boards with: its own and the platform's together.
 TEST_P(PlatformCarry, LendsItsSpeedWhereItIsFaster)
 {
     const CarryCase& c = GetParam();
-    Entity* platform = Platform("P", {0.0f, 0.0f}, c.range, {1.0f, 0.5f});
+    // Just past its left end while heading left, a platform pauses at once.
+    Entity* platform = Platform("P", {c.pausing ? -2.5f : 0.0f, 0.0f}, c.range, {1.0f, 0.5f});
     auto& ai = BehaviorOf<BehaviorMovementAI>(platform);
+    ai.start = {0.0f, 0.0f};
     ai.direction = {-1.0f, 1.0f};
-    if (c.pausing)
-        ai.pauseTimer.Start();
     Entity* rock = Place("Rock0", {0.0f, 0.5f});
     rock->AddComponent(PhysicsManager::Get().CreateRigidBody(0.5f, "RigidBody"));
     BodyOf(rock)._velocity = c.riderVelocity;
     Carry(platform, rock, ObjectonGround);
-    EXPECT_EQ(BodyOf(rock)._velocity, c.expected);
+    BehaviorSystem::Get().Update(nullptr);
+    EXPECT_EQ(BodyOf(rock)._velocity + BodyOf(rock)._carried, c.expected);
+    EXPECT_EQ(BodyOf(rock)._carried, BodyOf(platform)._velocity);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +136,9 @@ TEST_F(MovingPlatformTest, CarryingTheHeroRaisesItsSpeedLimitForOneFrame)
     EXPECT_EQ(controller.speed_bonus, 0.0f);
     Carry(platform, hero);
     EXPECT_FLOAT_EQ(controller.speed_bonus, 0.4f);
-    EXPECT_FLOAT_EQ(BodyOf(hero)._velocity._x, 0.8f);
+    BehaviorSystem::Get().Update(nullptr);
+    EXPECT_FLOAT_EQ(BodyOf(hero)._carried._x, 0.8f);
+    EXPECT_EQ(controller.speed_bonus, 0.0f);
 }
 
 TEST_F(MovingPlatformTest, IgnoresContactsItIsNotPartOf)
@@ -193,6 +199,78 @@ TEST_F(MovingPlatformTest, TheHeroRidesAlongAndStaysOnTop)
     EXPECT_GT(X(hero), 1.5f);
     EXPECT_NEAR(X(hero) - X(platform), offset, 0.15f);
     EXPECT_GT(Where(hero)._y, -0.1f) << "still above the platform's top";
+}
+
+// The hero standing still used to be braked against the platform's speed:
+// 0.0025 behind per turn while moving, then sliding on at each pause.
+TEST_F(MovingPlatformTest, AHeroStandingStillKeepsItsPlaceOverSeveralShuttles)
+{
+    constexpr float HalfWidth = 0.75f;
+    Entity* platform = Platform("P", {0.0f, 0.0f}, {1.0f, 0.0f}, {0.25f, 0.0f}, 500.0f);
+    auto& ai = BehaviorOf<BehaviorMovementAI>(platform);
+    Entity* hero = Hero({0.4f, 0.3f}, false);
+    Turns(30); // lands on the moving platform
+    ASSERT_NEAR(Where(hero)._y, 0.07f, 0.01f);
+    const float offset = X(hero) - X(platform);
+    int turnArounds = 0;
+    float drift = 0.0f;
+    for (int turn = 0; turn < 2000 && turnArounds < 6; ++turn) {
+        const float heading = ai.direction._x;
+        AdvanceMs(17);
+        Turn();
+        turnArounds += ai.direction._x != heading;
+        drift = std::max(drift, std::fabs(X(hero) - X(platform) - offset));
+    }
+    EXPECT_EQ(turnArounds, 6) << "three shuttles, each end paused at and turned from";
+    EXPECT_LT(drift, 1e-3f);
+    EXPECT_NEAR(Where(hero)._y, 0.07f, 0.01f) << "still on top";
+    EXPECT_LT(std::fabs(X(hero) - X(platform)), HalfWidth);
+}
+
+// A walk on a platform takes the hero over it as on still ground, or a
+// little further with the riding bonus, whichever way the platform goes.
+TEST_F(MovingPlatformTest, AWalkAddsToTheRide)
+{
+    const auto walkOver = [this](float platformSpeed) {
+        Entity* platform = Platform("P", {0.0f, 0.0f}, {20.0f, 0.0f}, {});
+        Entity* hero = Hero({-0.6f, 0.3f}, false);
+        Turns(30); // lands while the platform stands
+        auto& ai = BehaviorOf<BehaviorMovementAI>(platform);
+        ai.velocity._x = std::fabs(platformSpeed);
+        ai.direction._x = platformSpeed < 0.0f ? -1.0f : 1.0f;
+        Turns(10);
+        const float from = X(hero) - X(platform);
+        static InputAction right = WalkRight;
+        Director::Get().Send(onInputWalkRight, &right);
+        Turns(12);
+        const float walked = X(hero) - X(platform) - from;
+        Director::Get().Send(onSceneUnload);
+        Turn();
+        return walked;
+    };
+    const float onStillGround = walkOver(0.0f);
+    const float withThePlatform = walkOver(0.25f);
+    EXPECT_GT(onStillGround, 0.2f);
+    EXPECT_GE(withThePlatform, onStillGround);
+    EXPECT_LT(withThePlatform, 2.0f * onStillGround);
+    EXPECT_NEAR(walkOver(-0.25f), withThePlatform, 0.01f);
+}
+
+// A pause takes the platform's subscriptions away; a rider removed meanwhile
+// must be forgotten all the same, or the next step writes through a freed body
+// (caught by the sanitizer build).
+TEST_F(MovingPlatformTest, ARiderRemovedDuringAPauseIsForgotten)
+{
+    Entity* platform = Platform("P", {0.0f, 0.0f}, {2.0f, 0.0f}, {1.0f, 0.0f});
+    Entity* rock = Place("Rock0", {0.0f, 0.5f});
+    rock->AddComponent(PhysicsManager::Get().CreateRigidBody(0.5f, "RigidBody"));
+    Carry(platform, rock, ObjectonGround);
+    BehaviorSystem& behaviors = BehaviorSystem::Get();
+    behaviors.TogglePause(nullptr);
+    EntityManager::Get().DestroyEntity("Rock0");
+    behaviors.TogglePause(nullptr);
+    behaviors.Update(nullptr);
+    EXPECT_EQ(EntityManager::Get().Find("Rock0"), nullptr);
 }
 
 TEST_F(MovingPlatformTest, CloneIsAFreshRegisteredBehaviour)

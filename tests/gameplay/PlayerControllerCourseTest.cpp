@@ -155,13 +155,18 @@ TEST_F(PlayerControllerCourseTest, HeroRunsTheCourseDiesInTheGoopAndComesBackAtT
     // It comes down on the lift and, standing still, is carried along.
     EXPECT_NEAR(Feet(hero), LiftStart._y, 0.01f);
     Release(WalkRight);
-    Play(10);
+    // It brakes to a stop on the lift as it would on the ground.
+    ASSERT_TRUE(PlayUntil([&] { return Body(hero)._velocity._x == 0.0f; }));
     const float heroBefore = Position(hero)._x;
     const float liftBefore = Position(lift)._x;
-    Play(30);
-    EXPECT_GT(std::abs(Position(lift)._x - liftBefore), 1.0f);
-    // It slips back a little each turn: its braking works against the carry.
-    EXPECT_NEAR(Position(hero)._x - heroBefore, Position(lift)._x - liftBefore, 0.2f);
+    float liftTravel = 0.0f;
+    for (int turn = 0; turn < 100; ++turn) {
+        const float liftAt = Position(lift)._x;
+        Play(1);
+        liftTravel += std::abs(Position(lift)._x - liftAt);
+    }
+    EXPECT_GT(liftTravel, 1.0f);
+    EXPECT_NEAR(Position(hero)._x - heroBefore, Position(lift)._x - liftBefore, 0.01f);
     EXPECT_NEAR(Feet(hero), LiftStart._y, 0.01f);
 
     // Off the lift, across the landing and into the goop.

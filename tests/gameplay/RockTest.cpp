@@ -235,6 +235,45 @@ TEST_F(RockTest, RockPushedIntoALedgeStopsFlushAndHoldsTheHero)
     EXPECT_GT(Position(hero)._y, 0.0f);
 }
 
+// Standing on a rock is standing on the ground, as on a tile: the player's
+// ground flag says so, and the hero jumps off it.
+TEST_F(RockTest, AHeroOnARockIsOnTheGroundAndJumpsOffIt)
+{
+    struct Case {
+        const char* what;
+        bool onRock;
+    };
+    for (const Case c : {Case{"on the tiles", false}, Case{"on a rock", true}}) {
+        SCOPED_TRACE(c.what);
+        Unload();
+        Tiles("Floor", -6.0f, 0.0f, 20);
+        Entity* rock = Rock("Rock0", {1.0f, 0.52f});
+        Entity* hero = Slime({c.onRock ? 1.0f : -2.0f, c.onRock ? 1.2f : 0.01f});
+        Turns(60);
+        const float standing = Feet(hero);
+        ASSERT_EQ(standing > 0.5f, c.onRock);
+        const Collider& player = *CollisionManager::Get().PlayerCollider();
+        int turnsOnGround = 0;
+        for (int turn = 0; turn < 20; ++turn) {
+            Turn();
+            turnsOnGround += player._onGround;
+        }
+        // At rest the hero touches the ground every other turn.
+        EXPECT_GE(turnsOnGround, 10);
+        EXPECT_NEAR(Feet(hero), standing, 0.005f);
+
+        Press(Jump);
+        float peak = standing;
+        for (int turn = 0; turn < 20; ++turn) {
+            Turn();
+            peak = std::max(peak, Feet(hero));
+        }
+        Release(Jump);
+        EXPECT_GT(peak, standing + 0.3f);
+        EXPECT_NEAR(Position(rock)._x, 1.0f, 1e-4f) << "stood on, the rock stays put";
+    }
+}
+
 // The hero walks into two rocks in turn, pushes each and lets go.
 TEST_F(RockTest, TwoRocksPushedAndLeftEachGoQuiet)
 {

@@ -196,6 +196,25 @@ TEST_F(Passes, OnlyObjectGroundBoxesArePushedAndOnlyByTileColliders)
     }
 }
 
+TEST_F(Passes, APlayerOnTopOfAnObjectBoxIsOnTheGround)
+{
+    struct ObjectCase {
+        const char* what;
+        Vector2D objectAt;
+        bool onGround;
+    };
+    for (const ObjectCase c : {ObjectCase{"on top", {0, -0.95f}, true}, ObjectCase{"beside", {0.95f, 0}, false},
+                               ObjectCase{"underneath", {0, 0.95f}, false}}) {
+        SCOPED_TRACE(c.what);
+        Entity* rock = world.Spawn("rock", c.objectAt, 0.5f);
+        world.AddBox(rock, 1, 1, ColliderCategory::ObjectBody);
+        Step();
+        EXPECT_EQ(heroBox->_onGround, c.onGround);
+        world.entities.resize(1);
+        PhysicsWorld::Place(hero)->_translation = {0, 0};
+    }
+}
+
 TEST_F(Passes, LandingOnACircleLeavesThePlayerOffTheGround)
 {
     Entity* ball = world.Spawn("ball", {0, -0.9f});

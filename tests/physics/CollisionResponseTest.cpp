@@ -205,6 +205,25 @@ TEST_F(Bounce, SlantedMushroomLaunchesThePlayerUntilItStandsOnABox)
     EXPECT_EQ(PhysicsWorld::Place(hero)->_rotation, 0.0f);
 }
 
+// A rock's top is ground too: a hero launched onto one was frozen there.
+TEST_F(Bounce, ALaunchEndsOnARockToo)
+{
+    cap->_bounceAngle = 0.7854f;
+    Land();
+    ASSERT_TRUE(world.collisions.PlayerLaunched());
+    PhysicsWorld::Place(hero)->SetTranslation({5.0f, 5.0f});
+    Entity* rock = world.Spawn("rock", {5.0f, 4.3f}, 0.5f);
+    world.AddBox(rock, 1, 1, ColliderCategory::ObjectBody);
+    world.collisions.Update(nullptr);
+    Director::Get().Dispatch();
+    EXPECT_TRUE(heroBox->_onGround);
+    log.Clear();
+    world.collisions.Update(nullptr);
+    Director::Get().Dispatch();
+    EXPECT_FALSE(world.collisions.PlayerLaunched());
+    EXPECT_EQ(log.names, (std::vector<std::string>{"onPlayerResumeInput"}));
+}
+
 TEST_F(Bounce, SlantedMushroomDoesNotLaunchOtherBodies)
 {
     cap->_bounceAngle = 0.7854f;

@@ -7,6 +7,7 @@
 #include "physics/Contact.h"
 #include "physics/RigidBody.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tovel {
@@ -17,6 +18,9 @@ namespace {
 constexpr float ReanchorMargin = 1.0f;
 // Share of the platform's speed the hero may walk faster by while riding.
 constexpr float RiderBonusShare = 0.5f;
+// Turns a rider stays carried after its last contact: a rider at rest
+// touches the platform only every other turn.
+constexpr int CarryTurns = 3;
 
 // The rider's velocity on one axis: the platform's when that is faster.
 float Carried(float rider, float platform)
@@ -38,6 +42,14 @@ BehaviorMovementAI::BehaviorMovementAI(std::string name) : Behavior(std::move(na
     Subscribe<&BehaviorMovementAI::OnCarry>(ObjectonGround, this);
     Subscribe<&BehaviorMovementAI::OnMove>(onMove, this);
     AddListeners();
+    // Not a subscription: a pause takes those away, and a rider may go meanwhile.
+    Director::Get().AddListener(removeRigidBody, this, &BehaviorMovementAI::OnBodyRemoved,
+                                "Tovel::BehaviorMovementAI::BehaviorMovementAI");
+}
+
+BehaviorMovementAI::~BehaviorMovementAI()
+{
+    Director::Get().RemoveListener(removeRigidBody, this, &BehaviorMovementAI::OnBodyRemoved);
 }
 
 Component* BehaviorMovementAI::Clone() const
@@ -73,6 +85,30 @@ void BehaviorMovementAI::Update(EventData)
     const float vx = range._x != 0.0f ? direction._x * velocity._x * factor._x : 0.0f;
     const float vy = range._y != 0.0f ? direction._y * velocity._y * factor._y : 0.0f;
     body->_velocity = {vx, vy};
+    Carry(body->_velocity);
+}
+
+void BehaviorMovementAI::Carry(Vector2D platformSpeed)
+{
+    for (auto rider = riders_.begin(); rider != riders_.end();) {
+        RigidBody& body = *rider->body;
+        if (rider->turnsLeft == 0) {
+            // Off the platform, a rider keeps the speed it was carried at.
+            body._velocity += rider->lent;
+            rider = riders_.erase(rider);
+            continue;
+        }
+        if (rider->boarding) {
+            // A rider slower than the platform takes its speed; a faster one keeps its own.
+            body._velocity = {Carried(body._velocity._x, platformSpeed._x) - platformSpeed._x,
+                              Carried(body._velocity._y, platformSpeed._y) - platformSpeed._y};
+            rider->boarding = false;
+        }
+        body._carried = platformSpeed;
+        rider->lent = platformSpeed;
+        --rider->turnsLeft;
+        ++rider;
+    }
 }
 
 void BehaviorMovementAI::OnCarry(EventData data)
@@ -83,16 +119,20 @@ void BehaviorMovementAI::OnCarry(EventData data)
     Entity* rider = _owner == contact->entityA ? contact->entityB : contact->entityA;
 
     if (auto* body = rider->Get<RigidBody>(RigidBodyType)) {
-        // At an end the platform stands still, so it lends nothing.
-        const bool moving = !pauseTimer.IsRunning();
-        if (range._x != 0.0f && moving)
-            body->_velocity._x = Carried(body->_velocity._x, direction._x * velocity._x);
-        if (range._y != 0.0f && moving)
-            body->_velocity._y = Carried(body->_velocity._y, direction._y * velocity._y);
+        auto known = std::ranges::find(riders_, body, &Rider::body);
+        if (known == riders_.end())
+            riders_.push_back({body, CarryTurns, true, {}});
+        else
+            known->turnsLeft = CarryTurns;
     }
     if (rider->_name == "Slime")
         if (auto* controller = rider->Get<PlayerController>(BehaviorType, "Player Controller"))
             controller->speed_bonus = std::fabs(velocity._x * RiderBonusShare);
+}
+
+void BehaviorMovementAI::OnBodyRemoved(EventData body)
+{
+    std::erase_if(riders_, [body](const Rider& rider) { return rider.body == body; });
 }
 
 void BehaviorMovementAI::OnMove(EventData entity)

@@ -402,6 +402,8 @@ void CollisionManager::PlayerPasses(Collider* player)
     }
     for (Collider* object : objects_)
         object->_onGround = false;
+    // Cleared before the object pass, which sets it for a player on top of an object.
+    player->_onGround = false;
     player->_landed = false;
     // Index walks throughout: a response sends onMove at once, and its
     // listeners may add or remove colliders.
@@ -426,10 +428,14 @@ void CollisionManager::ObjectPass(Collider* player)
         if (Collides(a, player)) {
             Contact* contact = Touch(a, player);
             Resolve(*contact);
-            if (contact->normal._y != 0.0f)
+            if (contact->normal._y != 0.0f) {
+                // A rock's box top is ground as much as a tile's.
+                if (a->IsBox() && player->Centre()._y > a->Centre()._y)
+                    player->_onGround = true;
                 QueueEvents({onCollide, PlayerhitObject, PlayeronGround}, contact);
-            else
+            } else {
                 QueueEvents({onCollide, PlayerhitObject}, contact);
+            }
         }
         for (size_t j = i + 1; j < objects_.size(); ++j) {
             Collider* b = objects_[j];
@@ -444,7 +450,6 @@ void CollisionManager::ObjectPass(Collider* player)
 
 void CollisionManager::GroundPass(Collider* player)
 {
-    player->_onGround = false;
     for (size_t i = 0; i < stationary_.size(); ++i) {
         Collider* ground = stationary_[i];
         if (Collides(ground, player)) {

@@ -45,13 +45,14 @@ void RigidBody::Integrate()
     if (_velocity._y > PhysicsManager::SpeedLimit)
         _velocity._y = PhysicsManager::SpeedClamp;
 
-    const Vector2D next = _position + _velocity * Step;
+    const Vector2D next = _position + (_velocity + _carried) * Step;
     if (!(next == transform->_translation)) {
         transform->_translation = next;
         transform->MarkChanged();
         Director::Get().Send(onMove, _owner);
     }
     _force = {};
+    _carried = {};
 }
 
 } // namespace Tovel

@@ -19,6 +19,10 @@ public:
     Vector2D _acceleration;
     Vector2D _velocity;
     Vector2D _force;
+    // Speed of the moving ground the body rides, lent for one step on top of
+    // its own velocity: braking and walking act on `_velocity` alone, so they
+    // work relative to that ground.
+    Vector2D _carried;
     float _invMass;
 };
 
