@@ -172,7 +172,7 @@ class Hero:
             self.vx, self.vy = 0.0, vy
         if ny < 0:
             self.x, self.y = tx + nx * depth * 2, ty + ny * depth * 2
-            self.vx, self.vy = vx, 0.0
+            self.vy = 0.0
         return landed
 
     def bounce(self, mushroom):

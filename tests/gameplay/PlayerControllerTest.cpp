@@ -364,6 +364,45 @@ TEST_F(PlayerControllerTest, GroundUnderASpentJumpEndsItThoughAirborneIsClear)
     }
 }
 
+TEST_F(PlayerControllerTest, WalkingIntoAnUprightMushroomsSideStopsTheHeroAgainstIt)
+{
+    Tiles("Floor", -6.0f, 0.0f, 19);
+    // As the factory and the template make it: a dome whose centre stands
+    // above the hero's, so a side touch meets its lower flank.
+    Entity* mushroom = Spawn("Mushroom_1", {2.0f, 0.0f});
+    CircleCol* dome = CollisionManager::Get().CreateCircle(0.45f, ColliderCategory::Stationary, false, {0.0f, 0.5f},
+                                                           "Mushroom Collider");
+    mushroom->AddComponent(dome);
+    dome->_bounce = 3.5f;
+    dome->_bounceAngle = 90.0f * 3.14159f / 180.0f;
+    Entity* hero = Slime({0.0f, 0.01f});
+    Turns(30);
+
+    Press(WalkRight);
+    Turns(60);
+    const float against = Position(hero)._x;
+    EXPECT_LT(against, 2.0f - 0.6f);
+    EXPECT_EQ(Body(hero)._velocity._x, 0.0f) << "still pressing into the mushroom";
+    EXPECT_NEAR(Feet(hero), 0.0f, 0.005f);
+    Turns(30);
+    EXPECT_EQ(Position(hero)._x, against);
+
+    // From there a jump leaves the ground, and walking away works.
+    Press(Jump);
+    float peak = 0.0f;
+    for (int turn = 0; turn < 20; ++turn) {
+        Turn();
+        peak = std::max(peak, Feet(hero));
+    }
+    Release(Jump);
+    EXPECT_GT(peak, 0.2f);
+    Release(WalkRight);
+    Turns(60);
+    Press(WalkLeft);
+    Turns(40);
+    EXPECT_LT(Position(hero)._x, against - 1.0f);
+}
+
 TEST_F(PlayerControllerTest, IgnoredInputFreezesTheStateAndBrakesOnTheGroundOnly)
 {
     Entity* hero = HeroOnFloor();

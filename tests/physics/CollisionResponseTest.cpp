@@ -69,6 +69,8 @@ TEST_F(Response, ResolvePerCase)
         {"side contact with a movable body", true, {0.4f, -0.5f}, 0.5f, true, false, {-1, 0}, 0.05f, {0, 0},
          {0.4f, -0.5f}, {0, 0}},
         {"ceiling", true, {0.2f, 0.5f}, {}, true, false, {0, -1}, 0.1f, {0, -0.2f}, {0.2f, 0}, {0, 0}},
+        {"under the flank of a dome", true, {0.4f, 0.1f}, {}, false, false, {-0.8f, -0.6f}, 0.05f, {-0.08f, -0.06f},
+         {0, 0}, {0, 0}},
     };
     for (const ResolveCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -358,7 +358,9 @@ void CollisionManager::Resolve(Contact& contact)
     }
     if (n._y < 0.0f) {
         transform->SetTranslation(t + n * p * SideCorrection);
-        moved->_velocity = {v._x, 0.0f};
+        // Keeps what the side step left: under the flank of a dome the hero
+        // would otherwise press on into it, wedged, with every rise cut.
+        moved->_velocity = {moved->_velocity._x, 0.0f};
     }
     if (n._y > 0.0f && otherCollider->_bounce * BounceScale > 0.0f)
         Bounce(movedCollider, otherCollider, moved);
