@@ -142,12 +142,9 @@ protected:
         offGround = CollisionManager::Get().PlayerCollider()->_onGround ? 0 : offGround + 1;
     }
     // Pressed against a wall the hero touches "ground" too, but falls.
-    // On a rock the ground flag stays clear; the rock knows the hero is on top.
     bool Standing() const
     {
-        const bool onRock = std::ranges::any_of(
-            rocks, [](const auto& rock) { return rock.first->template Get<BehaviorObject>(BehaviorType)->heroOnTop; });
-        return (offGround <= 1 || onRock) && Velocity()._y <= 0.0f && Velocity()._y > RestingFall;
+        return offGround <= 1 && Velocity()._y <= 0.0f && Velocity()._y > RestingFall;
     }
 
     // Walking right: pressed again after a launch, tapped when a wall stopped
@@ -275,17 +272,6 @@ protected:
         return failure.empty() ? Stop() : failure;
     }
 
-    // Standing still on a platform the hero slips back (its braking works
-    // against the carry): a player steps forward now and then.
-    void KeepCentred(float platformX)
-    {
-        const float behind = platformX - Hero()._x;
-        if (behind > 0.3f)
-            SetKey(GLFW_KEY_D, true);
-        else if (behind < 0.0f)
-            SetKey(GLFW_KEY_D, false);
-    }
-
     // Gets into place for a move: walking up to its start, or for a move that
     // needs a platform, waiting until the platform is where the move needs it.
     std::string Approach(const RouteMove& move)
@@ -308,12 +294,7 @@ protected:
                 return failure;
         }
         if (riding)
-            return PlayUntil(
-                [&] {
-                    KeepCentred(PlatformNear(Hero()._x));
-                    return std::abs(PlatformNear(platformAt) - platformAt) < 0.05f;
-                },
-                1000, false);
+            return PlayUntil([&] { return std::abs(PlatformNear(platformAt) - platformAt) < 0.05f; }, 1000, false);
         // Off at the moment that brings the hero down on the platform in the
         // middle of its pause at the band end.
         const float leadTurns = (move.jumps.front() - Hero()._x) / RunningSpeed + BoardingFlightTurns - PauseTurns / 2;
