@@ -18,7 +18,7 @@ const Texture* const FakeTexture = reinterpret_cast<const Texture*>(uintptr_t(0x
 
 class PositionGeneratorTest : public Testing::ParticleTest {
 protected:
-    PositionSetup Setup(Float4 origin, Float4 extents, bool linked = true, bool stops = false)
+    PositionSetup SetupAt(Float4 origin, Float4 extents, bool linked = true, bool stops = false)
     {
         return {FakeTexture, 12.0f, origin, extents, {linked ? hero.get() : nullptr, stops ? &component : nullptr}};
     }
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(PositionGeneratorTest, BoxDrawsXYZPerSlotAroundTheEntity)
 {
-    PS::BoxPositionGenerator box(Setup({0, 0, 5, 0}, {0.5f, 0.25f, 1.0f, 0}));
+    PS::BoxPositionGenerator box(SetupAt({0, 0, 5, 0}, {0.5f, 0.25f, 1.0f, 0}));
     // The expected draws, replayed from the same starting state.
     std::vector<Float4> expected;
     for (int i = 0; i < 4; ++i) {
@@ -71,7 +71,7 @@ TEST_F(PositionGeneratorTest, BoxDrawsXYZPerSlotAroundTheEntity)
 
 TEST_F(PositionGeneratorTest, BoxFollowsTheEntityWhileOldParticlesStay)
 {
-    PS::BoxPositionGenerator box(Setup({}, {0.1f, 0.1f, 0, 0}));
+    PS::BoxPositionGenerator box(SetupAt({}, {0.1f, 0.1f, 0, 0}));
     Generate(box, 0, 2);
     MoveTo(*hero, 50.0f, -20.0f);
     Generate(box, 2, 4);
@@ -86,7 +86,7 @@ TEST_F(PositionGeneratorTest, BoxFollowsTheEntityWhileOldParticlesStay)
 TEST_F(PositionGeneratorTest, AnEntityWithoutTransformGetsNothing)
 {
     Entity bare("Slime");
-    PositionSetup setup = Setup({}, {1, 1, 0, 0});
+    PositionSetup setup = SetupAt({}, {1, 1, 0, 0});
     setup.link.entity = &bare;
     PS::BoxPositionGenerator box(setup);
     PS::BoxPositionGeneratorRain rain(setup);
@@ -99,7 +99,7 @@ TEST_F(PositionGeneratorTest, AnEntityWithoutTransformGetsNothing)
 
 TEST_F(PositionGeneratorTest, PlayerTrailSitsJustAboveTheEntity)
 {
-    PS::PlayerTrailPositionGenerator trail(Setup({}, {0.17f, 0.02f, 0, 0}));
+    PS::PlayerTrailPositionGenerator trail(SetupAt({}, {0.17f, 0.02f, 0, 0}));
     Generate(trail);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(block.position[i].x, 2.0f, 0.17f);
@@ -109,7 +109,7 @@ TEST_F(PositionGeneratorTest, PlayerTrailSitsJustAboveTheEntity)
 
 TEST_F(PositionGeneratorTest, RainFallsFromALineAheadOfTheEntity)
 {
-    PS::BoxPositionGeneratorRain rain(Setup({0, 20, 0, 0}, {30, 0, 0, 0}));
+    PS::BoxPositionGeneratorRain rain(SetupAt({0, 20, 0, 0}, {30, 0, 0, 0}));
     const float x0 = PS::Uniform(7.0f - 30.0f, 7.0f + 30.0f);
     PS::Uniform(0.0f, 0.0f); // z
     const float x1 = PS::Uniform(7.0f - 30.0f, 7.0f + 30.0f);
@@ -126,7 +126,7 @@ TEST_F(PositionGeneratorTest, RainFallsFromALineAheadOfTheEntity)
 
 TEST_F(PositionGeneratorTest, RainWithoutEntityStaysWhereThePresetPutIt)
 {
-    PS::BoxPositionGeneratorRainNoEntity roll(Setup({139.4f, -15, 0, 0}, {}));
+    PS::BoxPositionGeneratorRainNoEntity roll(SetupAt({139.4f, -15, 0, 0}, {}));
     Generate(roll, 0, 1);
     EXPECT_EQ(block.position[0].x, 139.4f);
     EXPECT_EQ(block.position[0].y, -15.0f);
@@ -138,7 +138,7 @@ TEST_F(PositionGeneratorTest, RainWithoutEntityStaysWhereThePresetPutIt)
 
 TEST_F(PositionGeneratorTest, CrystalsFillAFixedBoxAndAreTurned)
 {
-    PS::CrystalGenerator crystal(Setup({140, 9, 0, 0}, {9, 9, 0, 0}));
+    PS::CrystalGenerator crystal(SetupAt({140, 9, 0, 0}, {9, 9, 0, 0}));
     Generate(crystal);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(block.position[i].x, 140.0f, 9.0f);
@@ -150,7 +150,7 @@ TEST_F(PositionGeneratorTest, CrystalsFillAFixedBoxAndAreTurned)
 
 TEST_F(PositionGeneratorTest, SparklesFadeWithTheirSize)
 {
-    PS::SparkleGenerator sparkle(Setup({}, {15, 10, 0, 0}));
+    PS::SparkleGenerator sparkle(SetupAt({}, {15, 10, 0, 0}));
     Generate(sparkle);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(block.position[i].x, 2.0f, 15.0f);
@@ -165,7 +165,7 @@ TEST_F(PositionGeneratorTest, SparklesFadeWithTheirSize)
 
 TEST_F(PositionGeneratorTest, CirclePlacesARingThatFollowsTheEntity)
 {
-    PS::CirclePositionGenerator circle(Setup({}, {0.1f, 0.1f, 0, 0}, true, true));
+    PS::CirclePositionGenerator circle(SetupAt({}, {0.1f, 0.1f, 0, 0}, true, true));
     Generate(circle, 0, 2);
     MoveTo(*hero, -4.0f, 1.0f);
     Generate(circle, 2, 4);
@@ -182,7 +182,7 @@ TEST_F(PositionGeneratorTest, CirclePlacesARingThatFollowsTheEntity)
 
 TEST_F(PositionGeneratorTest, CollectRingGivesEveryParticleTheFixedSize)
 {
-    PS::CollectGenerator collect(Setup({5, 5, 0, 0}, {0.25f, 0.25f, 0, 0}), Float2{0.1f, 0.2f});
+    PS::CollectGenerator collect(SetupAt({5, 5, 0, 0}, {0.25f, 0.25f, 0, 0}), Float2{0.1f, 0.2f});
     Generate(collect);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(RingRadius(i, 5.0f, 5.0f, 0.25f, 0.25f), 1.0f, 1e-4f);
@@ -193,7 +193,7 @@ TEST_F(PositionGeneratorTest, CollectRingGivesEveryParticleTheFixedSize)
 
 TEST_F(PositionGeneratorTest, RespawnRingIsAnEllipseAboveTheEntity)
 {
-    PS::RespawnPositionGenerator respawn(Setup({}, {0.4f, 0.2f, 0, 0}, true, true));
+    PS::RespawnPositionGenerator respawn(SetupAt({}, {0.4f, 0.2f, 0, 0}, true, true));
     Generate(respawn);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(RingRadius(i, 2.0f, 3.5f, 0.4f, 0.2f), 1.0f, 1e-4f);
@@ -203,7 +203,7 @@ TEST_F(PositionGeneratorTest, RespawnRingIsAnEllipseAboveTheEntity)
 
 TEST_F(PositionGeneratorTest, MushroomJittersYBeforeXAroundAFixedOrigin)
 {
-    PS::MushroomPositionGenerator glow(Setup({2, 3.5f, 0, 0}, {0.5f, 0.5f, 0, 0}, true, true));
+    PS::MushroomPositionGenerator glow(SetupAt({2, 3.5f, 0, 0}, {0.5f, 0.5f, 0, 0}, true, true));
     const float theta = 6.2831855f * PS::Uniform01();
     const float ry = std::cos(theta) * 0.5f;
     const float rx = std::sin(theta) * 0.5f;
@@ -218,7 +218,7 @@ TEST_F(PositionGeneratorTest, MushroomJittersYBeforeXAroundAFixedOrigin)
 
 TEST_F(PositionGeneratorTest, DiscoColoursItsParticlesAndRemembersTheCentre)
 {
-    PS::DiscoPositionGenerator disco(Setup({}, {0.1f, 0.1f, 0, 0}, true, true));
+    PS::DiscoPositionGenerator disco(SetupAt({}, {0.1f, 0.1f, 0, 0}, true, true));
     Generate(disco);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(RingRadius(i, 2.0f, 3.15f, 0.1f, 0.1f), 1.0f, 1e-4f);
@@ -237,7 +237,7 @@ TEST_F(PositionGeneratorTest, DiscoColoursItsParticlesAndRemembersTheCentre)
 
 TEST_F(PositionGeneratorTest, RaveSparklesEmitForOneSecondOnly)
 {
-    PS::SparkleRaveGenerator rave(Setup({}, {}), Testing::ManualClock::Started());
+    PS::SparkleRaveGenerator rave(SetupAt({}, {}), Testing::ManualClock::Started());
     Generate(rave);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(RingRadius(i, 2.0f, 3.15f, 0.5f, 0.5f), 1.0f, 1e-4f);
@@ -253,8 +253,8 @@ TEST_F(PositionGeneratorTest, RaveSparklesEmitForOneSecondOnly)
 
 TEST_F(PositionGeneratorTest, MenuDriftsStartAlongTheTopOfTheScreen)
 {
-    PS::MenuLeavesGenerator leaves(Setup({7, 7, 0, 0}, {}));
-    PS::MenuSparkleGenerator sparkles(Setup({}, {}));
+    PS::MenuLeavesGenerator leaves(SetupAt({7, 7, 0, 0}, {}));
+    PS::MenuSparkleGenerator sparkles(SetupAt({}, {}));
     leaves.SetPosition({30, 30, 0, 0}); // reset before every batch
     for (uint32_t i = 0; i < 8; ++i)
         block.velocity[i] = {1, 1, 1, 1};
@@ -280,12 +280,12 @@ TEST_F(PositionGeneratorTest, MenuDriftsStartAlongTheTopOfTheScreen)
 TEST_F(PositionGeneratorTest, ADeadEntityEndsTheEffectOnlyForClassesThatStop)
 {
     hero->destroyMark = true;
-    PS::BoxPositionGenerator box(Setup({}, {}, true, false));
+    PS::BoxPositionGenerator box(SetupAt({}, {}, true, false));
     Generate(box);
     EXPECT_EQ(box.DrawnBlock(), &block); // the box never stops its effect
     EXPECT_TRUE(component.IsActive());
 
-    PS::CirclePositionGenerator circle(Setup({}, {1, 1, 0, 0}, true, true));
+    PS::CirclePositionGenerator circle(SetupAt({}, {1, 1, 0, 0}, true, true));
     EXPECT_TRUE(GraphicsSystem::Get().Drawables().contains(&circle));
     circle.Generate(PS::Step, component.Particles(), 0, 4);
     EXPECT_FALSE(component.IsActive());
@@ -295,8 +295,8 @@ TEST_F(PositionGeneratorTest, ADeadEntityEndsTheEffectOnlyForClassesThatStop)
 TEST_F(PositionGeneratorTest, AGeneratorLeavesTheDrawSetWhenHiddenOrDestroyed)
 {
     const auto& drawables = GraphicsSystem::Get().Drawables();
-    auto box = std::make_unique<PS::BoxPositionGenerator>(Setup({}, {}));
-    PS::CrystalGenerator crystal(Setup({}, {}));
+    auto box = std::make_unique<PS::BoxPositionGenerator>(SetupAt({}, {}));
+    PS::CrystalGenerator crystal(SetupAt({}, {}));
     EXPECT_TRUE(drawables.contains(box.get()));
     crystal.Hide();
     EXPECT_FALSE(drawables.contains(&crystal));

@@ -88,10 +88,14 @@ TEST_P(Presets, AssembleTheirEffect)
     EXPECT_EQ(emitter.emitRate, c.rate);
 
     std::vector<std::type_index> generators, updaters;
-    for (const auto& generator : emitter.Generators())
-        generators.emplace_back(typeid(*generator));
-    for (const auto& updater : effect.Updaters())
-        updaters.emplace_back(typeid(*updater));
+    for (const auto& generator : emitter.Generators()) {
+        const auto& object = *generator;
+        generators.emplace_back(typeid(object));
+    }
+    for (const auto& updater : effect.Updaters()) {
+        const auto& object = *updater;
+        updaters.emplace_back(typeid(object));
+    }
     EXPECT_EQ(generators, c.generators);
     EXPECT_EQ(updaters, c.updaters);
 

@@ -26,7 +26,7 @@ struct ResolveCase {
 class Response : public Testing::DirectorTest {
 protected:
     // Ground first, as the stationary pass orders its pairs.
-    Contact* Setup(const ResolveCase& c)
+    Contact* Prepare(const ResolveCase& c)
     {
         Entity* ground = world.Spawn("ground", {0, 0}, c.otherInvMass);
         Collider* groundCollider = c.otherIsBox
@@ -74,7 +74,7 @@ TEST_F(Response, ResolvePerCase)
     };
     for (const ResolveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Contact* contact = Setup(c);
+        Contact* contact = Prepare(c);
         world.collisions.Resolve(*contact);
         ExpectNear(PhysicsWorld::Place(mover)->_translation - start, c.expectedShift);
         ExpectNear(PhysicsWorld::Body(mover)->_velocity, c.expectedVelocity);

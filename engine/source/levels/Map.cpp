@@ -13,6 +13,7 @@
 #include "physics/PhysicsManager.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Tovel::tld {
 
@@ -296,7 +297,7 @@ void Map::PlaceTemplatedObject(const MapObject& object, JsonFields& report)
             placed.height = fields.Number(*shape, "height", 0.0f);
     }
     const std::string fileName = FileNameOf(*templatePath);
-    for (const auto& member : document.GetObject()) {
+    for (const auto& member : std::as_const(document).GetObject()) {
         const std::string kind(member.name.GetString(), member.name.GetStringLength());
         const LevelReader reader = EntityFactory::FindReader(kind);
         if (!reader)
