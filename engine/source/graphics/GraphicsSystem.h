@@ -46,7 +46,9 @@ public:
     void Shutdown(EventData data) override;
 
     // Clears, advances the skeletons by dt, draws the draw set and the debug
-    // lines; Update wraps it with the close check, the event poll and the swap.
+    // lines. Update first presents the frame drawn the turn before, then does
+    // the close check and the event poll, draws this turn's frame and flushes
+    // it, so the rasteriser works while the turn waits for its deadline.
     void RenderFrame(float dt);
 
     IDrawable* AddDrawable(IDrawable* drawable);
