@@ -2,9 +2,7 @@
 
 #include "TestSupport.h"
 
-#include <chrono>
-#include <cmath>
-#include <thread>
+#include <cstdint>
 
 namespace Tovel {
 namespace {
@@ -39,16 +37,20 @@ TEST_F(StopwatchEvents, EachTransitionQueuesItsEventOnce)
     EXPECT_EQ(log, "start stop start reset stop start reset ");
 }
 
-TEST_F(StopwatchEvents, ElapsedIsInWholeMilliseconds)
+int64_t steppedNs = 0;
+
+TEST_F(StopwatchEvents, ElapsedIsInWholeMillisecondsOfItsClock)
 {
-    Stopwatch watch;
+    steppedNs = 1'000'000'000;
+    Stopwatch watch([] { return steppedNs; });
     watch.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    steppedNs += 3'700'000;
+    EXPECT_EQ(watch.ElapsedMs(), 3.0f); // running: read now, rounded down
+    steppedNs += 1'400'000;
     watch.Stop();
-    const float elapsed = watch.ElapsedMs();
-    EXPECT_GE(elapsed, 3.0f);
-    EXPECT_EQ(elapsed, std::floor(elapsed));
-    EXPECT_EQ(watch.ElapsedMs(), elapsed); // frozen once stopped
+    EXPECT_EQ(watch.ElapsedMs(), 5.0f);
+    steppedNs += 50'000'000;
+    EXPECT_EQ(watch.ElapsedMs(), 5.0f); // frozen once stopped
 }
 
 } // namespace
