@@ -87,14 +87,15 @@ bool InputManager::Rebind(InputAction action, size_t slot, int code)
         return false;
     FillBindings();
     const auto names = table_.KeyNames();
-    for (const auto& listener : rebindListeners_)
+    for (const auto& [id, listener] : rebindListeners_)
         listener(names);
     return true;
 }
 
-void InputManager::OnRebind(std::function<void(const std::map<std::string, std::vector<std::string>>&)> listener)
+int InputManager::OnRebind(RebindListener listener)
 {
-    rebindListeners_.push_back(std::move(listener));
+    rebindListeners_.emplace(nextRebindListener_, std::move(listener));
+    return nextRebindListener_++;
 }
 
 void InputManager::SetKeyNames(const std::map<std::string, std::vector<std::string>>& names)

@@ -54,8 +54,11 @@ public:
     // The player's choice on the controls page; tells the listeners when
     // something changed (see BindingTable::Rebind).
     bool Rebind(InputAction action, size_t slot, int code);
-    // Called after every rebinding, with the table's key names.
-    void OnRebind(std::function<void(const std::map<std::string, std::vector<std::string>>&)> listener);
+    // Called after every rebinding, with the table's key names, until removed
+    // with the number returned.
+    using RebindListener = std::function<void(const std::map<std::string, std::vector<std::string>>&)>;
+    int OnRebind(RebindListener listener);
+    void RemoveRebindListener(int id) { rebindListeners_.erase(id); }
     // The settings file's form of the keys (action name -> key names).
     std::map<std::string, std::vector<std::string>> KeyNames() const { return table_.KeyNames(); }
     void SetKeyNames(const std::map<std::string, std::vector<std::string>>& names);
@@ -81,7 +84,8 @@ private:
     std::span<const KeyState> keys_;
     BindingTable table_;
     std::map<int, InputAction> bindings_;
-    std::vector<std::function<void(const std::map<std::string, std::vector<std::string>>&)>> rebindListeners_;
+    std::map<int, RebindListener> rebindListeners_;
+    int nextRebindListener_ = 0;
     int sceneSelection_ = 0;
 };
 

@@ -7,6 +7,7 @@
 namespace Tovel {
 
 InputSystem* InputSystem::current_ = nullptr;
+InputSystem* InputSystem::game_ = nullptr;
 
 namespace {
 constexpr std::string_view Registrant = "Tovel::InputSystem::InputSystem";
@@ -47,6 +48,7 @@ bool StickHeld(float along, bool wasHeld)
 InputSystem& InputSystem::Get()
 {
     static InputSystem system;
+    game_ = &system;
     return system;
 }
 
@@ -76,8 +78,12 @@ InputSystem::~InputSystem()
 {
     Shutdown(nullptr);
     Director::Get().RemoveListener(onEngineTerminate, this, &InputSystem::Shutdown);
+    // Another input system made and ended meanwhile (a test's) hands the
+    // callbacks back to the game's.
+    if (game_ == this)
+        game_ = nullptr;
     if (current_ == this)
-        current_ = nullptr;
+        current_ = game_;
 }
 
 void InputSystem::Init(EventData)

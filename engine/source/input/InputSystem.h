@@ -53,7 +53,8 @@ public:
     // the starting point of cursor movements.
     void InstallCallbacks(GLFWwindow* window);
 
-    // GLFW callbacks. They reach the input system constructed last and work
+    // GLFW callbacks. They reach the input system constructed last (the
+    // game's again once a later one has ended) and work
     // without a window, so code and tests may call them directly.
     static void KeyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void MouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
@@ -101,6 +102,7 @@ private:
     InputManager manager_;
 
     static InputSystem* current_;
+    static InputSystem* game_; // the one Get() made
 };
 
 } // namespace Tovel
