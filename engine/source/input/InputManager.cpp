@@ -87,6 +87,10 @@ bool InputManager::Rebind(InputAction action, size_t slot, int code)
         return false;
     FillBindings();
     const auto names = table_.KeyNames();
+    std::string keys;
+    for (const std::string& key : names.at(table_.Find(action)->name))
+        keys += (keys.empty() ? "" : ", ") + key;
+    Trace::Print(Trace::MODERATE, "Input: %s bound to %s", table_.Find(action)->name.c_str(), keys.c_str());
     for (const auto& [id, listener] : rebindListeners_)
         listener(names);
     return true;
