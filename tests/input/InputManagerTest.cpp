@@ -71,6 +71,18 @@ TEST_F(Actions, AQueuedReleaseOutlivesARebindingOfItsKey)
     EXPECT_EQ(*static_cast<const InputAction*>(log.data[1]), WalkLeft);
 }
 
+TEST_F(Actions, AShownMenuTakesThePressesButNotTheReleases)
+{
+    bool menu = true;
+    Manager().links.menuShown = [&menu] { return menu; };
+    Press(GLFW_KEY_SPACE); // pressing a menu button
+    Press(GLFW_KEY_ESCAPE);
+    menu = false;          // the menu closed meanwhile
+    Release(GLFW_KEY_SPACE);
+    Deliver();
+    EXPECT_EQ(log.names, (std::vector<std::string>{"onInputPause", "doneInputJump"}));
+}
+
 TEST_F(Actions, TwoJumpKeysJumpTwiceAndRepeatsDoNot)
 {
     Press(GLFW_KEY_W);

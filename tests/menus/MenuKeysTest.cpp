@@ -232,6 +232,8 @@ TEST_F(MenuKeys, InTheLevelEscapeIsLeftToPausingAndThePadsBackResumesFromThePaus
     EXPECT_EQ(pauses, 0);
     PadButton(GLFW_GAMEPAD_BUTTON_B);
     EXPECT_EQ(pauses, 1);
+    Key(GLFW_KEY_ENTER); // Resume
+    EXPECT_EQ(pauses, 2);
 }
 
 // One engine turn: the hover measured last turn arrives with the queued

@@ -166,6 +166,8 @@ void InputManager::Press(InputAction action)
             Director::Get().Send(onInputPause, ValueOf(action));
         return;
     }
+    if (links.menuShown && links.menuShown())
+        return;
     Director::Get().Send(EventsOf(action).press, ValueOf(action));
 }
 

@@ -24,6 +24,9 @@ public:
     // owners. A key whose operation is not installed does nothing.
     struct GameLinks {
         std::function<int()> currentScene;
+        // While a menu page is up its keys work the menu: actions other than
+        // pausing raise no press (their releases still come).
+        std::function<bool()> menuShown;
         std::function<void()> setWindowed;         // F5
         std::function<void()> setWindowedAtOrigin; // F6: at (0, 0), kept size, not fullscreen
         std::function<void()> setFullscreen;       // F7

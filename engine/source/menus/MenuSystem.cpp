@@ -92,6 +92,8 @@ void MenuSystem::Init(EventData data)
     director.AddListener(onButtonPressed, this, &MenuSystem::OnMenuKey, registrant);
     director.AddListener(onButtonHeld, this, &MenuSystem::OnMenuKeyRepeat, registrant);
     director.AddListener(onButtonReleased, this, &MenuSystem::OnMenuKeyRelease, registrant);
+    // Space on Resume must not also make the hero jump once the game runs on.
+    InputSystem::Get().Manager().links.menuShown = [this] { return currentPage != NoPage; };
 }
 
 void MenuSystem::Update(EventData) {}
@@ -108,6 +110,7 @@ void MenuSystem::Shutdown(EventData data)
     director.RemoveListener(onButtonPressed, this, &MenuSystem::OnMenuKey);
     director.RemoveListener(onButtonHeld, this, &MenuSystem::OnMenuKeyRepeat);
     director.RemoveListener(onButtonReleased, this, &MenuSystem::OnMenuKeyRelease);
+    InputSystem::Get().Manager().links.menuShown = nullptr;
     RemoveStartListeners(this);
 }
 
