@@ -92,8 +92,8 @@ bool BindingTable::Load(const std::string& path)
                 fields.Note("unknown or repeated action '" + name + "'");
                 continue;
             }
-            Action read{*action, name, fields.String(entry, "label", name), ReadCodes(fields, entry, "keys", key),
-                        ReadCodes(fields, entry, "pad", pad)};
+            // The label is the controls page art's.
+            Action read{*action, name, ReadCodes(fields, entry, "keys", key), ReadCodes(fields, entry, "pad", pad)};
             // A key belongs to one action: the first to name it keeps it.
             std::erase_if(read.keys, [this](int code) {
                 return std::ranges::any_of(actions_, [code](const Action& a) { return std::ranges::count(a.keys, code); });

@@ -27,8 +27,7 @@ public:
 
     struct Action {
         InputAction action;
-        std::string name;  // "WalkLeft"
-        std::string label; // "Walk left"
+        std::string name; // "WalkLeft"
         std::vector<int> keys; // key codes, at most KeySlots
         std::vector<int> pad;  // pad codes
     };
