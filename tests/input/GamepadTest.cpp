@@ -138,9 +138,12 @@ TEST_F(Gamepad, PadButtonsIgnoreTheKeyboardsChords)
 TEST_F(Gamepad, ACaptureTakesTheNextPressWithoutAnEvent)
 {
     std::vector<int> taken;
+    EventLog repeats{onButtonHeld};
     input->CaptureNextPress([&taken](int code) { taken.push_back(code); });
     Press(GLFW_KEY_W);
     EXPECT_FALSE(input->Capturing());
+    Repeat(GLFW_KEY_W);
+    EXPECT_TRUE(repeats.names.empty());
     Release(GLFW_KEY_W);
     Deliver();
     Press(GLFW_KEY_W);

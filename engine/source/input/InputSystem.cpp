@@ -197,8 +197,17 @@ void InputSystem::OnKey(int key, int action)
         return;
     KeyState& state = keys_[key];
     state = {key, action != GLFW_RELEASE};
-    if (action == GLFW_PRESS && Captured(key))
+    // A captured key's repeats are the capture's too: held, it must not
+    // move a menu's focus.
+    if (action == GLFW_PRESS && Captured(key)) {
+        capturedKey_ = key;
         return;
+    }
+    if (key == capturedKey_) {
+        if (action == GLFW_REPEAT)
+            return;
+        capturedKey_ = -1;
+    }
     const EventId id = action == GLFW_PRESS ? onButtonPressed : action == GLFW_REPEAT ? onButtonHeld : onButtonReleased;
     Director::Get().Send(id, &state);
 }

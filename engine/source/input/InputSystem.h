@@ -97,6 +97,7 @@ private:
     std::array<KeyState, BindingTable::PadControlCount> padControls_;
     PadSource padSource_;
     std::function<void(int)> capture_;
+    int capturedKey_ = -1; // until its release
     Vector2D lastCursor_;
     Vector2D movement_;
     InputManager manager_;
