@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Writes every menu widget file (Assets/Data/JSON/UI) and draws their images:
 button borders and banners in each state, labels, text boxes, the pause and
-credits backgrounds, the three intro logos and the title logo.
+credits backgrounds, the three intro logos and the title logo, and the key
+caps of the controls page, one per key the binding table names.
 Run with /usr/bin/python3 (needs PIL); it fails on an event name the engine's
-catalogue does not know, and on a controls line the input code does not bind."""
+catalogue does not know, and on a controls line the binding table does not hold."""
 import json
 import math
 import os
@@ -18,7 +19,7 @@ REPO = os.path.normpath(os.path.join(ART_ROOT, "..", ".."))
 UI_JSON = os.path.join(REPO, "Assets", "Data", "JSON", "UI")
 EVENT_TABLE = os.path.join(REPO, "engine", "source", "core", "EventId.cpp")
 HERO = os.path.join(ART_ROOT, "Characters", "Slime_Animation")
-INPUT_CODE = os.path.join(REPO, "engine", "source", "input", "InputManager.cpp")
+BINDINGS = os.path.join(REPO, "Assets", "Data", "JSON", "Bindings.json")
 MENU_CODE = os.path.join(REPO, "engine", "source", "menus", "MenuSystem.cpp")
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
@@ -55,6 +56,7 @@ BUTTON_IMAGE = (528, round(528 / BUTTON_ASPECT))
 PAUSE_DEPTH = 0.02
 CREDITS_BG_DEPTH = 0.0115
 CREDITS_TEXT_DEPTH = 0.0108
+CONTROLS_DEPTH = 0.0105
 
 
 def font(path, pixels):
@@ -206,49 +208,72 @@ def group_title(text, scale):
 
 
 def read_bindings():
-    """The key -> action table of the input manager, as the player sees it."""
-    with open(INPUT_CODE) as source:
-        code = source.read()
-    table = re.search(r"bindings_\s*=\s*\{(.*?)\};", code, re.S).group(1)
-    pairs = re.findall(r"\{GLFW_KEY_(\w+),\s*(\w+)\}", table)
-    if not pairs:
-        raise SystemExit("no key bindings found in " + INPUT_CODE)
-    keys = {}
-    for key, action in pairs:
-        keys.setdefault(action, []).append(key.capitalize() if len(key) > 1 else key)
-    return keys, code
+    """The binding table the input code reads: key and pad names, the keys and
+    pad buttons of each action, and the menus' fixed keys."""
+    with open(BINDINGS) as source:
+        return json.load(source)
 
 
-# Actions the controls page names, in the order the player needs them.
-PLAY_ACTIONS = [("WalkLeft", "Walk left"), ("WalkRight", "Walk right"), ("Jump", "Jump"),
-                ("Duck", "Duck"), ("Pause", "Pause and resume")]
-# Window and sound keys: (description, keys, a pattern the input code must
-# match for the line to be true).
-MUTE = r"onStudioSysToggleMute[^;]*\"{}\""
+# Window and sound keys: fixed chords of the input code, which its tests hold to.
 OTHER_KEYS = [
-    ("Fullscreen on and off", ["F11"], r"case GLFW_KEY_F11:[^;]*toggleFullscreen"),
-    ("Windowed", ["F5"], r"case GLFW_KEY_F5:[^;]*setWindowed\b"),
-    ("Mute music", ["Ctrl", "M"], r"case GLFW_KEY_M:[^;]*" + MUTE.format("Music")),
-    ("Mute sound effects", ["Ctrl", "X"], r"case GLFW_KEY_X:[^;]*" + MUTE.format("Sound FX")),
-    ("Mute narration", ["Ctrl", "N"], r"case GLFW_KEY_N:[^;]*" + MUTE.format("Narrator")),
-    ("Mute everything", ["Ctrl", "B"], r"case GLFW_KEY_B:\s*(?:[^;]*onStudioSysToggleMute[^;]*;\s*){3}"),
+    ("Fullscreen on and off", ["F11"]),
+    ("Windowed", ["F5"]),
+    ("Mute music", ["Ctrl", "M"]),
+    ("Mute sound effects", ["Ctrl", "X"]),
+    ("Mute narration", ["Ctrl", "N"]),
+    ("Mute everything", ["Ctrl", "B"]),
 ]
-KEY_NAMES = {"Escape": "Esc"}
+KEY_LABELS = {"Escape": "Esc", "Left": "\u2190", "Right": "\u2192", "Up": "\u2191", "Down": "\u2193",
+              "Apostrophe": "'", "Comma": ",", "Minus": "-", "Period": ".", "Slash": "/", "Semicolon": ";",
+              "Equal": "=", "LeftBracket": "[", "Backslash": "\\", "RightBracket": "]", "GraveAccent": "`",
+              "PrintScreen": "Print", "KeypadDecimal": "Num .", "KeypadDivide": "Num /",
+              "KeypadMultiply": "Num *", "KeypadSubtract": "Num -", "KeypadAdd": "Num +",
+              "KeypadEnter": "Num Enter", "KeypadEqual": "Num =", "LeftControl": "Left Ctrl",
+              "RightControl": "Right Ctrl"}
+PAD_LABELS = {"DpadLeft": "\u25c0", "DpadRight": "\u25b6", "DpadUp": "\u25b2", "DpadDown": "\u25bc",
+              "StickLeft": "Stick \u25c0", "StickRight": "Stick \u25b6", "StickUp": "Stick \u25b2",
+              "StickDown": "Stick \u25bc", "LeftBumper": "LB", "RightBumper": "RB"}
+# The controls page's key buttons: one per key slot of each action.
+KEY_SLOTS = 2
+KEY_BUTTON = (0.275, 0.1)
+NO_KEY = "UI/Keys/none.png"
+PRESS_KEY = "UI/Keys/press_key.png"
+
+
+def key_label(name):
+    """How a key cap spells a key of the table: Keypad5 -> Num 5, PageUp -> Page Up."""
+    if name in KEY_LABELS:
+        return KEY_LABELS[name]
+    if name.startswith("Keypad"):
+        return "Num " + name[len("Keypad"):]
+    return re.sub(r"(?<=[a-z])(?=[A-Z0-9])", " ", name)
+
+
+def key_image(name):
+    return "UI/Keys/" + name + ".png"
+
+
+def key_button_name(action, slot):
+    return "ButtonBind" + action + str(slot + 1)
 
 
 def controls_lines():
-    keys, code = read_bindings()
+    """(label, the action's key names, pad caps) per action, and the window lines."""
+    table = read_bindings()
     play = []
-    for action, description in PLAY_ACTIONS:
-        if action not in keys:
-            raise SystemExit("the controls page names " + action + ", which no key is bound to")
-        play.append((description, [[KEY_NAMES.get(k, k)] for k in keys[action]]))
-    other = []
-    for description, chord, pattern in OTHER_KEYS:
-        if not re.search(pattern, code):
-            raise SystemExit("the controls page says '" + description + "', which the input code no longer does")
-        other.append((description, [chord]))
-    return play, other
+    for entry in table["actions"]:
+        for key in entry["keys"]:
+            if key not in table["keys"]:
+                raise SystemExit("the binding table binds " + entry["action"] + " to an unknown key " + key)
+        pad = [PAD_LABELS.get(name, name) for name in entry.get("pad", [])]
+        play.append((entry["label"], entry["keys"], pad))
+    menu = {entry["command"]: entry for entry in table["menu"]}
+    for command, key, button in [("Previous", "Up", "DpadUp"), ("Next", "Down", "DpadDown"),
+                                 ("Press", "Enter", "A"), ("Back", "Escape", "B")]:
+        if key not in menu[command]["keys"] or button not in menu[command]["pad"]:
+            raise SystemExit("the menus line names " + key + " and " + button + ", which the table does not hold")
+    menus = ("Menus", ["\u2191\u2193", "Enter", "Esc"], ["\u25b2\u25bc", "A", "B"])
+    return play, menus, [(description, [chord]) for description, chord in OTHER_KEYS]
 
 
 def key_cap(draw, x, y, text, face, height, scale):
@@ -282,8 +307,36 @@ def question_panel(text, scale):
     return Image.alpha_composite(panel, text_layer(size, [(text, font(BOLD, 0.1 * PIXELS_PER_UNIT), 0.53, 0.5, "mm")]))
 
 
+# Controls page geometry in world units from the panel's centre: the key
+# buttons sit in the panel's key column, so the panel leaves it empty.
+CONTROLS_ROW_TOP = 0.21   # first action row, from the panel's centre
+CONTROLS_ROW = 0.118
+CONTROLS_LEFT = -1.45     # descriptions of the left column
+CONTROLS_KEYS = [-0.72, -0.42]  # key button centres
+CONTROLS_PAD = -0.22      # pad caps start
+CONTROLS_RIGHT = 0.38     # the window and sound column
+
+
+def caps_row(draw, x, y, chords, face, cap_height, unit, line, joiner="or"):
+    """Key caps left to right from x, the joiner between chords and "+" within
+    one; returns where the row ends."""
+    for n, chord in enumerate(chords):
+        if n:
+            x += unit * 0.015
+            draw.text((x, y), joiner, font=line, anchor="lm", fill=rgba(mix(TEXT, BANNER, 0.35)))
+            x += draw.textlength(joiner, font=line) + unit * 0.015
+        for k, key in enumerate(chord):
+            if k:
+                draw.text((x + unit * 0.012, y), "+", font=line, anchor="lm", fill=rgba(TEXT))
+                x += unit * 0.045
+            x += key_cap(draw, x, y, key, face, cap_height, SUPERSAMPLE)
+        x += unit * 0.01
+    return x
+
+
 def controls_panel(scale):
-    """The controls page: a framed panel listing what each key does."""
+    """The controls page: a framed panel naming each action, with room for the
+    key buttons the page puts over it, the pad buttons, and the window keys."""
     size = (round(scale[0] * PIXELS_PER_UNIT), round(scale[1] * PIXELS_PER_UNIT))
     big = (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE)
     unit = PIXELS_PER_UNIT * SUPERSAMPLE
@@ -293,33 +346,67 @@ def controls_panel(scale):
     head = font(BOLD, unit * 0.048)
     line = font(REGULAR, unit * 0.045)
     cap = font(BOLD, unit * 0.036)
+    small = font(REGULAR, unit * 0.032)
     draw.text((big[0] / 2, unit * 0.12), "Controls", font=title, anchor="mm", fill=rgba(TEXT))
-    draw.rounded_rectangle((big[0] * 0.42, unit * 0.185, big[0] * 0.58, unit * 0.195), radius=unit * 0.005,
+    draw.rounded_rectangle((big[0] * 0.44, unit * 0.185, big[0] * 0.56, unit * 0.195), radius=unit * 0.005,
                            fill=rgba(BORDER))
-    play, other = controls_lines()
-    columns = [("Playing", play + [("Menus", [["Mouse"]])], 0.06), ("Window and sound", other, 0.53)]
-    row = unit * 0.118
-    for heading, rows, left in columns:
-        x0 = big[0] * left
-        draw.text((x0, unit * 0.29), heading, font=head, anchor="lm", fill=rgba(HOVER))
-        for i, (description, choices) in enumerate(rows):
-            y = unit * 0.41 + i * row
-            draw.text((x0, y), description, font=line, anchor="lm", fill=rgba(TEXT))
-            x = x0 + big[0] * 0.255
-            for n, chord in enumerate(choices):
-                if n:
-                    x += unit * 0.015
-                    draw.text((x, y), "or", font=line, anchor="lm", fill=rgba(mix(TEXT, BANNER, 0.35)))
-                    x += draw.textlength("or", font=line) + unit * 0.015
-                for k, key in enumerate(chord):
-                    if k:
-                        draw.text((x + unit * 0.012, y), "+", font=line, anchor="lm", fill=rgba(TEXT))
-                        x += unit * 0.045
-                    x += key_cap(draw, x, y, key, cap, unit * 0.07, SUPERSAMPLE)
-                x += unit * 0.01
-            if x > x0 + big[0] * 0.46:
-                raise SystemExit("controls line too wide: " + description)
+
+    def px(x):
+        return big[0] / 2 + x * unit
+
+    def py(y):
+        return big[1] / 2 - (y - 0.0) * unit
+
+    play, menus, other = controls_lines()
+    heading_y = py(CONTROLS_ROW_TOP + CONTROLS_ROW * 0.9)
+    draw.text((px(CONTROLS_LEFT), heading_y), "Playing", font=head, anchor="lm", fill=rgba(HOVER))
+    draw.text((px(sum(CONTROLS_KEYS) / 2), heading_y), "Keys", font=head, anchor="mm", fill=rgba(HOVER))
+    draw.text((px(CONTROLS_PAD), heading_y), "Gamepad", font=head, anchor="lm", fill=rgba(HOVER))
+    draw.text((px(CONTROLS_RIGHT), heading_y), "Window and sound", font=head, anchor="lm", fill=rgba(HOVER))
+    for i, (label, _, pad) in enumerate(play + [menus]):
+        y = py(CONTROLS_ROW_TOP - i * CONTROLS_ROW)
+        draw.text((px(CONTROLS_LEFT), y), label, font=line, anchor="lm", fill=rgba(TEXT))
+        if label == menus[0]:
+            end = caps_row(draw, px(CONTROLS_KEYS[0]) - KEY_BUTTON[0] / 2 * unit, y, [[k] for k in menus[1]], cap,
+                           unit * 0.07, unit, line, joiner="")
+            if end > px(CONTROLS_PAD) - unit * 0.02:
+                raise SystemExit("the menus line's keys run into the pad column")
+        end = caps_row(draw, px(CONTROLS_PAD), y, [[p] for p in pad], cap, unit * 0.07, unit, line,
+                       joiner="" if label == menus[0] else "or")
+        if end > px(CONTROLS_RIGHT) - unit * 0.04:
+            raise SystemExit("controls line too wide: " + label)
+    for i, (description, choices) in enumerate(other):
+        y = py(CONTROLS_ROW_TOP - i * CONTROLS_ROW)
+        draw.text((px(CONTROLS_RIGHT), y), description, font=line, anchor="lm", fill=rgba(TEXT))
+        end = caps_row(draw, px(CONTROLS_RIGHT + 0.52), y, choices, cap, unit * 0.07, unit, line)
+        if end > big[0] - unit * 0.04:
+            raise SystemExit("controls line too wide: " + description)
+    draw.text((big[0] / 2, py(CONTROLS_ROW_TOP - 6 * CONTROLS_ROW + 0.03)),
+              "Choose a key: press its button, then the new key (Esc keeps the old one)",
+              font=small, anchor="mm", fill=rgba(mix(TEXT, BANNER, 0.25)))
     return downsample(image, size)
+
+
+def key_buttons(panel_y):
+    """The controls page's key buttons, each showing its slot's key as shipped."""
+    table = read_bindings()
+    items = []
+    for row, entry in enumerate(table["actions"]):
+        y = round(panel_y + CONTROLS_ROW_TOP - row * CONTROLS_ROW, 4)
+        for slot in range(KEY_SLOTS):
+            keys = entry["keys"]
+            text = key_image(keys[slot]) if slot < len(keys) else NO_KEY
+            # No event: the controls page gives each one its rebinding.
+            items.append(button(key_button_name(entry["action"], slot), CONTROLS_KEYS[slot], y, text,
+                                None, scale=KEY_BUTTON))
+    return items
+
+
+def key_cap_images():
+    """(image, text) of every key the table names, a free slot and the wait."""
+    table = read_bindings()
+    caps = [(key_image(name), key_label(name)) for name in table["keys"]]
+    return caps + [(NO_KEY, "\u2013"), (PRESS_KEY, "Press a key")]
 
 
 # ---------------------------------------------------------------- backdrops
@@ -527,14 +614,16 @@ def title_logo():
 
 def button(name, x, y, label, primary, primary_data=None, secondary=None, secondary_data=None,
            scale=BIG_BUTTON, instant=False, sound=None):
-    event = {"_primary": primary}
+    event = {} if primary is None else {"_primary": primary}
     data = {} if primary_data is None else {"_primary": primary_data}
     if secondary:
         event["_secondary"] = secondary
         if secondary_data is not None:
             data["_secondary"] = secondary_data
     values = {"_name": name, "_x": x, "_y": y, "_scale_x": scale[0], "_scale_y": scale[1],
-              "_text": label, "_depth": 0.01, "_event": event}
+              "_text": label, "_depth": 0.01}
+    if event:
+        values["_event"] = event
     if data:
         values["_data"] = data
     if sound:
@@ -578,7 +667,8 @@ LABELS = [("UI/Text/play.png", "Play"), ("UI/Text/options.png", "Options"), ("UI
 BAR_Y = -0.8
 VOLUME_ROW_Y = [-0.27, -0.42, -0.57]
 VOLUME_TITLE = (0.5, 0.11)
-CONTROLS_PANEL = (2.5, 1.18)
+CONTROLS_PANEL = (3.2, 1.18)
+CONTROLS_PANEL_Y = 0.12
 ARE_YOU_SURE = (1.0, 0.22)
 CREDITS_TEXT_SCALE = (1.3, 6.5)
 # Wide enough for screens up to 2.4 by 1; a soft backdrop needs no text resolution.
@@ -636,7 +726,9 @@ def widgets():
         button("ButtonYes", -0.35, -0.7, "UI/Text/yes.png", "onConfirmative"),
         button("ButtonNo", 0.35, -0.7, "UI/Text/no.png", "onMenuChange", PREVIOUS_PAGE),
         # Controls page.
-        text_box("TextBoxControls", 0, 0.12, CONTROLS_PANEL, "UI/Text/controls_panel.png"),
+        # An icon behind the key buttons: a text box's image would lie over them.
+        icon("IconControls", "UI/Text/controls_panel.png", 0, CONTROLS_PANEL_Y, CONTROLS_PANEL, CONTROLS_DEPTH),
+        *key_buttons(CONTROLS_PANEL_Y),
         button("ButtonBackControls", 0, BAR_Y, "UI/Text/back.png", "onMenuChange", PREVIOUS_PAGE),
         # The page shown when a credits roll ends: back to the main menu.
         button("ButtonMMCredits", bar[3], BAR_Y, "UI/Text/main_menu.png", "onTrySceneChange", MENU_SCENE),
@@ -669,6 +761,9 @@ def menu_pages():
     if not pages:
         raise SystemExit("no menu pages found in " + MENU_CODE)
     pause = re.search(r'"UI/(\w+)\.json"', code[code.index("PauseBackgroundFile"):]).group(1)
+    # The menu system adds the controls page's key buttons from the binding table.
+    pages["ControlsPage"] += [key_button_name(entry["action"], slot)
+                              for entry in read_bindings()["actions"] for slot in range(KEY_SLOTS)]
     return pages, pause
 
 
@@ -721,6 +816,9 @@ def main():
         save(group_title(text, VOLUME_TITLE), image)
     save(question_panel("Are you sure?", ARE_YOU_SURE), "UI/Text/are_you_sure.png")
     save(controls_panel(CONTROLS_PANEL), "UI/Text/controls_panel.png")
+    # Each cap at the largest size its own name allows.
+    for image, text in key_cap_images():
+        save(label_image(text, KEY_BUTTON, label_font([text], KEY_BUTTON, 0.052)), image)
     save(pause_background(), "UI/pause_background.png")
     save(credits_background(), "UI/credits_background.png")
     save(studio_logo(), "Logos/Quarn_WHITE_1024px.png")

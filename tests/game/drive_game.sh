@@ -117,6 +117,15 @@ await "scene 5 loaded"
 await "page 0 shown"
 shot 04-main-menu 1.5
 
+# The menus without the mouse: the focus starts on Play.
+key Down
+shot 04a-main-menu-focus-options 0.3
+key Return
+await "page 1 shown"
+shot 04b-options-by-keys 0.5
+key Escape
+await "page 0 shown"
+
 click ButtonPlay 05-main-menu-hover
 await "page 3 shown"
 shot 06-confirm-play
@@ -157,6 +166,12 @@ shot 10-options
 click ButtonControls
 await "page 4 shown"
 shot 11-controls
+# Rebinding by keys: the focus starts on walking left's first key.
+key Return
+shot 11a-controls-waiting 0.3
+key q
+await "Input: WalkLeft bound to Q, Left"
+shot 11b-controls-rebound 0.3
 click ButtonBackControls
 await "page 1 shown"
 click ButtonCredits

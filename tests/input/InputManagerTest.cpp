@@ -41,21 +41,46 @@ TEST_F(Actions, BoundKeysSendPressesAndQueueReleases)
         {GLFW_KEY_S, Duck, "onInputDuck", "doneInputDuck"},
         {GLFW_KEY_D, WalkRight, "onInputWalkRight", "doneInputWalkRight"},
         {GLFW_KEY_SPACE, Jump, "onInputJump", "doneInputJump"},
+        {GLFW_KEY_LEFT, WalkLeft, "onInputWalkLeft", "doneInputWalkLeft"},
+        {GLFW_KEY_RIGHT, WalkRight, "onInputWalkRight", "doneInputWalkRight"},
+        {GLFW_KEY_DOWN, Duck, "onInputDuck", "doneInputDuck"},
     };
-    EXPECT_EQ(Manager().Bindings().size(), 6u);
     for (const BindingCase& c : cases) {
         SCOPED_TRACE(c.press);
         log.Clear();
         Press(c.key);
         ASSERT_EQ(log.names, (std::vector<std::string>{c.press}));
-        // The data is the action's entry in the binding table.
-        EXPECT_EQ(log.data[0], &Manager().Bindings().at(c.key));
+        EXPECT_EQ(Manager().Bindings().at(c.key), c.action);
         EXPECT_EQ(*static_cast<const InputAction*>(log.data[0]), c.action);
         Release(c.key);
         EXPECT_EQ(log.names.size(), 1u);
         Deliver();
         EXPECT_EQ(log.names, (std::vector<std::string>{c.press, c.release}));
     }
+}
+
+TEST_F(Actions, AQueuedReleaseOutlivesARebindingOfItsKey)
+{
+    Press(GLFW_KEY_A);
+    Release(GLFW_KEY_A);
+    // The player binds walking left to Q before the release is delivered.
+    ASSERT_TRUE(Manager().Rebind(WalkLeft, 0, GLFW_KEY_Q));
+    EXPECT_FALSE(Manager().Bindings().contains(GLFW_KEY_A));
+    Deliver();
+    ASSERT_EQ(log.names, (std::vector<std::string>{"onInputWalkLeft", "doneInputWalkLeft"}));
+    EXPECT_EQ(*static_cast<const InputAction*>(log.data[1]), WalkLeft);
+}
+
+TEST_F(Actions, AShownMenuTakesThePressesButNotTheReleases)
+{
+    bool menu = true;
+    Manager().links.menuShown = [&menu] { return menu; };
+    Press(GLFW_KEY_SPACE); // pressing a menu button
+    Press(GLFW_KEY_ESCAPE);
+    menu = false;          // the menu closed meanwhile
+    Release(GLFW_KEY_SPACE);
+    Deliver();
+    EXPECT_EQ(log.names, (std::vector<std::string>{"onInputPause", "doneInputJump"}));
 }
 
 TEST_F(Actions, TwoJumpKeysJumpTwiceAndRepeatsDoNot)

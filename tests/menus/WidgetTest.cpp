@@ -76,6 +76,9 @@ TEST_F(ButtonTest, HoverPlaysOneSoundAndShowsTheHoverLook)
     EXPECT_TRUE(EndsWith(Look(), "UI/Buttons/normal_border.png")) << Look();
 }
 
+// A turn as the engine makes it: the hover measured by the last collision
+// pass arrives (or not), the mouse events of the turn come in, then the
+// buttons update. A click is judged in the update after it came in.
 TEST_F(ButtonTest, ClickRaisesBothEventsOnRelease)
 {
     Hover();
@@ -83,23 +86,32 @@ TEST_F(ButtonTest, ClickRaisesBothEventsOnRelease)
     Hover();
     Mouse(0, true);
     Step();
+    EXPECT_EQ(played, (std::vector<std::string>{"Menu_SelectMove"}));
+    Hover();
+    Step(); // the press is judged
     EXPECT_EQ(played, (std::vector<std::string>{"Menu_SelectMove", "Menu_SelectOptions"}));
     EXPECT_TRUE(EndsWith(Look(), "UI/Buttons/clicked_border.png")) << Look();
     EXPECT_EQ(Director::Get().PendingCount(), 0u);
 
     Hover();
     Mouse(0, false);
+    Step();
+    EXPECT_EQ(Director::Get().PendingCount(), 0u);
+    Hover();
+    Step(); // the release is judged
     EXPECT_EQ(Director::Get().PendingCount(), 2u);
     EXPECT_TRUE(EndsWith(Look(), "UI/Buttons/hover_border.png")) << Look();
     Director::Get().Dispatch();
     EXPECT_EQ(raised, (std::vector<int>{1, 112}));
 }
 
-TEST_F(ButtonTest, InstantButtonRaisesInTheUpdateAfterThePress)
+TEST_F(ButtonTest, InstantButtonRaisesWhenThePressIsJudged)
 {
     button->_is_instant = true;
     Hover();
     Mouse(0, true);
+    Step();
+    Hover();
     Step();
     EXPECT_EQ(Director::Get().PendingCount(), 2u);
     Director::Get().Dispatch();
@@ -108,7 +120,44 @@ TEST_F(ButtonTest, InstantButtonRaisesInTheUpdateAfterThePress)
     Hover();
     Mouse(0, false);
     Step();
+    Hover();
+    Step();
     EXPECT_EQ(Director::Get().PendingCount(), 0u);
+}
+
+TEST_F(ButtonTest, APressAndItsReleaseInOneTurnStillClick)
+{
+    for (bool instant : {false, true}) {
+        SCOPED_TRACE(instant ? "instant" : "on release");
+        button->_is_instant = instant;
+        raised.clear();
+        Hover();
+        Step();
+        Hover();
+        Mouse(0, true);
+        Mouse(0, false);
+        Step();
+        Hover();
+        Step();
+        Director::Get().Dispatch();
+        EXPECT_EQ(raised, (std::vector<int>{1, 112}));
+    }
+}
+
+TEST_F(ButtonTest, AClickGoesToTheButtonUnderTheCursorAtThePress)
+{
+    // The cursor rested on this button, then jumped to another one and
+    // clicked there within one turn: the hover still known here is stale.
+    Hover();
+    Step();
+    Hover();
+    Mouse(0, true);
+    Mouse(0, false);
+    Step();
+    Step(); // the collision pass after the jump found the cursor elsewhere
+    Director::Get().Dispatch();
+    EXPECT_TRUE(raised.empty());
+    EXPECT_EQ(played, (std::vector<std::string>{"Menu_SelectMove"}));
 }
 
 TEST_F(ButtonTest, RightButtonDoesNothing)
@@ -118,6 +167,9 @@ TEST_F(ButtonTest, RightButtonDoesNothing)
     Step();
     Hover();
     Mouse(1, false);
+    Step();
+    Hover();
+    Step();
     EXPECT_EQ(played, (std::vector<std::string>{"Menu_SelectMove"}));
     EXPECT_EQ(Director::Get().PendingCount(), 0u);
 }
@@ -126,12 +178,16 @@ TEST_F(ButtonTest, PressElsewhereThenReleaseOverTheButtonCounts)
 {
     Mouse(0, true);
     Step();
+    Step();
     EXPECT_TRUE(played.empty());
     Hover();
     Step();
     EXPECT_EQ(played, (std::vector<std::string>{"Menu_SelectMove", "Menu_SelectOptions"}));
     Hover();
     Mouse(0, false);
+    Step();
+    Hover();
+    Step();
     EXPECT_EQ(Director::Get().PendingCount(), 2u);
 }
 
@@ -140,8 +196,12 @@ TEST_F(ButtonTest, ReleaseOffTheButtonRaisesNothing)
     Hover();
     Mouse(0, true);
     Step();
+    Hover();
+    Step();
     Step(); // moved away
     Mouse(0, false);
+    Step();
+    Step();
     EXPECT_EQ(Director::Get().PendingCount(), 0u);
 }
 
@@ -159,11 +219,37 @@ TEST_F(ButtonTest, EventDataOutlivesTheButton)
     Step();
     Hover();
     Mouse(0, false);
+    Step();
+    Hover();
+    Step();
     // The first event of a real page change destroys the button before the
     // second is delivered.
     EntityManager::Get().DestroyEntity("Play");
     Director::Get().Dispatch();
     EXPECT_EQ(raised, (std::vector<int>{1, 112}));
+}
+
+TEST_F(ButtonTest, FocusShowsTheHoverLookAndAKeyPressClicks)
+{
+    button->SetFocused(true, false);
+    Step();
+    EXPECT_EQ(played, (std::vector<std::string>{"Menu_SelectMove"}));
+    EXPECT_TRUE(EndsWith(Look(), "UI/Buttons/hover_border.png")) << Look();
+    Step(); // no cursor needed: the focus keeps the look
+    EXPECT_TRUE(EndsWith(Look(), "UI/Buttons/hover_border.png")) << Look();
+
+    button->PressByKey();
+    EXPECT_EQ(played, (std::vector<std::string>{"Menu_SelectMove", "Menu_SelectOptions"}));
+    Director::Get().Dispatch();
+    EXPECT_EQ(raised, (std::vector<int>{1, 112}));
+
+    // A page's first focus is quiet.
+    played.clear();
+    button->SetFocused(false, false);
+    Step();
+    button->SetFocused(true, true);
+    Step();
+    EXPECT_TRUE(played.empty());
 }
 
 class BannerTest : public MenuFixture {};

@@ -1,5 +1,7 @@
 #include "input/InputManager.h"
 
+#include "core/AssetPaths.h"
+#include "core/Trace.h"
 #include "graphics/GraphicsSystem.h"
 
 #include <GLFW/glfw3.h>
@@ -28,6 +30,15 @@ ActionEvents EventsOf(InputAction action)
     return {onInputPause, doneInputPause};
 }
 
+// The data of the action events: one value per action that outlives any
+// rebinding, so a queued release never points into a rebuilt table.
+const InputAction ActionValues[] = {Jump, WalkLeft, Duck, WalkRight, Spell, Pause};
+
+EventData ValueOf(InputAction action)
+{
+    return ConstData(&ActionValues[action]);
+}
+
 } // namespace
 
 InputManager::InputManager(std::span<const KeyState> keys) : keys_(keys)
@@ -50,13 +61,51 @@ InputManager::~InputManager()
 
 void InputManager::Init()
 {
-    bindings_ = {
-        {GLFW_KEY_W, Jump},     {GLFW_KEY_A, WalkLeft},     {GLFW_KEY_S, Duck},
-        {GLFW_KEY_D, WalkRight}, {GLFW_KEY_SPACE, Jump},     {GLFW_KEY_ESCAPE, Pause},
-    };
+    const std::string path = ResolveAssetPath(bindingsFile.c_str());
+    if (!table_.Load(path))
+        Trace::Print(Trace::MODERATE, "Input: no bindings read from %s; no key raises an action", path.c_str());
+    FillBindings();
     Director& director = Director::Get();
     for (EventId id : {onButtonPressed, onButtonReleased, onSimulatedProcessKey})
         director.AddListener(id, this, &InputManager::ProcessKey, "Tovel::InputManager::Init");
+}
+
+void InputManager::FillBindings()
+{
+    bindings_.clear();
+    for (const BindingTable::Action& entry : table_.Actions()) {
+        for (int code : entry.keys)
+            bindings_[code] = entry.action;
+        for (int code : entry.pad)
+            bindings_[code] = entry.action;
+    }
+}
+
+bool InputManager::Rebind(InputAction action, size_t slot, int code)
+{
+    if (!table_.Rebind(action, slot, code))
+        return false;
+    FillBindings();
+    const auto names = table_.KeyNames();
+    std::string keys;
+    for (const std::string& key : names.at(table_.Find(action)->name))
+        keys += (keys.empty() ? "" : ", ") + key;
+    Trace::Print(Trace::MODERATE, "Input: %s bound to %s", table_.Find(action)->name.c_str(), keys.c_str());
+    for (const auto& [id, listener] : rebindListeners_)
+        listener(names);
+    return true;
+}
+
+int InputManager::OnRebind(RebindListener listener)
+{
+    rebindListeners_.emplace(nextRebindListener_, std::move(listener));
+    return nextRebindListener_++;
+}
+
+void InputManager::SetKeyNames(const std::map<std::string, std::vector<std::string>>& names)
+{
+    table_.SetKeyNames(names);
+    FillBindings();
 }
 
 bool InputManager::Held(int code) const
@@ -69,10 +118,16 @@ void InputManager::ProcessKey(EventData data)
     auto* state = static_cast<KeyState*>(data);
     if (!state)
         return;
+    auto bound = bindings_.find(state->code);
+    // A pad knows no chords: its buttons only raise their actions.
+    if (BindingTable::IsPadCode(state->code)) {
+        if (bound != bindings_.end())
+            state->pressed ? Press(bound->second) : Release(bound->second);
+        return;
+    }
     const bool shift = Held(GLFW_KEY_LEFT_SHIFT);
     const bool control = Held(GLFW_KEY_LEFT_CONTROL);
     const bool alt = Held(GLFW_KEY_LEFT_ALT) || Held(GLFW_KEY_RIGHT_ALT);
-    auto bound = bindings_.find(state->code);
 
     // Control with I, J, K, L, O or P moves the camera while held: the press
     // starts the move and the release ends it.
@@ -103,23 +158,25 @@ void InputManager::ProcessKey(EventData data)
         Director::Get().Queue(requestCameraChange, state);
 }
 
-void InputManager::Press(InputAction& action)
+void InputManager::Press(InputAction action)
 {
     if (action == Pause) {
         // Pausing belongs to the level; elsewhere Escape is left to the menus.
         if (links.currentScene && links.currentScene() == SceneIndex::Level)
-            Director::Get().Send(onInputPause, &action);
+            Director::Get().Send(onInputPause, ValueOf(action));
         return;
     }
-    Director::Get().Send(EventsOf(action).press, &action);
+    if (links.menuShown && links.menuShown())
+        return;
+    Director::Get().Send(EventsOf(action).press, ValueOf(action));
 }
 
-void InputManager::Release(InputAction& action)
+void InputManager::Release(InputAction action)
 {
     if (action == Pause)
-        Director::Get().Send(doneInputPause, &action);
+        Director::Get().Send(doneInputPause, ValueOf(action));
     else
-        Director::Get().Queue(EventsOf(action).release, &action);
+        Director::Get().Queue(EventsOf(action).release, ValueOf(action));
 }
 
 void InputManager::ShiftPress(int code)

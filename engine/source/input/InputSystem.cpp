@@ -1,18 +1,54 @@
 #include "input/InputSystem.h"
 
+#include "core/Trace.h"
+
 #include <GLFW/glfw3.h>
 
 namespace Tovel {
 
 InputSystem* InputSystem::current_ = nullptr;
+InputSystem* InputSystem::game_ = nullptr;
 
 namespace {
 constexpr std::string_view Registrant = "Tovel::InputSystem::InputSystem";
+constexpr int PadButtonCount = 15;
+enum StickControl { StickLeft = PadButtonCount, StickRight, StickUp, StickDown };
+
+// The joystick GLFW reads as a gamepad; -1 while none is connected.
+int glfwPad = -1;
+
+int FirstGlfwPad()
+{
+    for (int jid = GLFW_JOYSTICK_1; jid <= GLFW_JOYSTICK_LAST; ++jid)
+        if (glfwJoystickIsGamepad(jid))
+            return jid;
+    return -1;
+}
+
+std::optional<PadState> ReadGlfwPad()
+{
+    GLFWgamepadstate state;
+    if (glfwPad < 0 || !glfwGetGamepadState(glfwPad, &state))
+        return std::nullopt;
+    PadState pad;
+    for (int i = 0; i < PadButtonCount; ++i)
+        pad.buttons[i] = state.buttons[i] == GLFW_PRESS;
+    for (int i = 0; i < 6; ++i)
+        pad.axes[i] = state.axes[i];
+    return pad;
+}
+
+// A stick direction stays pushed until it falls back under the release mark.
+bool StickHeld(float along, bool wasHeld)
+{
+    return along > (wasHeld ? InputSystem::StickRelease : InputSystem::StickPress);
+}
 } // namespace
 
 InputSystem& InputSystem::Get()
 {
     static InputSystem system;
+    game_ = &system;
     return system;
 }
 
@@ -30,6 +66,8 @@ InputSystem::InputSystem() : BaseSystem("Input System"), manager_(keys_)
         keys_[code] = {code, false};
     for (int button = 0; button < ButtonCount; ++button)
         buttons_[button] = {button, false};
+    for (int i = 0; i < BindingTable::PadControlCount; ++i)
+        padControls_[i] = {BindingTable::PadCodeBase + i, false};
     current_ = this;
 
     RegisterLifecycle(this, Registrant);
@@ -40,16 +78,80 @@ InputSystem::~InputSystem()
 {
     Shutdown(nullptr);
     Director::Get().RemoveListener(onEngineTerminate, this, &InputSystem::Shutdown);
+    // Another input system made and ended meanwhile (a test's) hands the
+    // callbacks back to the game's.
+    if (game_ == this)
+        game_ = nullptr;
     if (current_ == this)
-        current_ = nullptr;
+        current_ = game_;
 }
 
 void InputSystem::Init(EventData)
 {
     movement_ = {};
-    if (GLFWwindow* window = glfwGetCurrentContext())
+    if (GLFWwindow* window = glfwGetCurrentContext()) {
         InstallCallbacks(window);
+        if (!padSource_)
+            ConnectGlfwPad();
+    }
     manager_.Init();
+}
+
+void InputSystem::ConnectGlfwPad()
+{
+    // GLFW's own mapping database names the buttons of the common pads.
+    glfwSetJoystickCallback(&InputSystem::JoystickCallback);
+    glfwPad = FirstGlfwPad();
+    if (glfwPad >= 0)
+        Trace::Print(Trace::MODERATE, "Input System: gamepad '%s' found", glfwGetGamepadName(glfwPad));
+    padSource_ = &ReadGlfwPad;
+}
+
+void InputSystem::JoystickCallback(int jid, int event)
+{
+    if (event == GLFW_CONNECTED && glfwPad < 0 && glfwJoystickIsGamepad(jid)) {
+        glfwPad = jid;
+        Trace::Print(Trace::MODERATE, "Input System: gamepad '%s' connected", glfwGetGamepadName(jid));
+    } else if (event == GLFW_DISCONNECTED && jid == glfwPad) {
+        Trace::Print(Trace::MODERATE, "Input System: gamepad disconnected");
+        glfwPad = FirstGlfwPad();
+    }
+}
+
+void InputSystem::Update(EventData)
+{
+    // A pad that went away lets go of everything it held.
+    const PadState pad = padSource_ ? padSource_().value_or(PadState{}) : PadState{};
+    for (int i = 0; i < PadButtonCount; ++i)
+        OnPadControl(i, pad.buttons[i]);
+    const float x = pad.axes[0];
+    const float y = pad.axes[1];
+    OnPadControl(StickLeft, StickHeld(-x, padControls_[StickLeft].pressed));
+    OnPadControl(StickRight, StickHeld(x, padControls_[StickRight].pressed));
+    OnPadControl(StickUp, StickHeld(-y, padControls_[StickUp].pressed));
+    OnPadControl(StickDown, StickHeld(y, padControls_[StickDown].pressed));
+}
+
+void InputSystem::OnPadControl(int index, bool pressed)
+{
+    KeyState& state = padControls_[index];
+    if (state.pressed == pressed)
+        return;
+    state.pressed = pressed;
+    if (pressed && Captured(state.code))
+        return;
+    Director::Get().Send(pressed ? onButtonPressed : onButtonReleased, &state);
+}
+
+bool InputSystem::Captured(int code)
+{
+    if (!capture_)
+        return false;
+    // Taken out first: the capture may ask for the next press again.
+    std::function<void(int)> capture = std::move(capture_);
+    capture_ = nullptr;
+    capture(code);
+    return true;
 }
 
 void InputSystem::Shutdown(EventData)
@@ -95,6 +197,17 @@ void InputSystem::OnKey(int key, int action)
         return;
     KeyState& state = keys_[key];
     state = {key, action != GLFW_RELEASE};
+    // A captured key's repeats are the capture's too: held, it must not
+    // move a menu's focus.
+    if (action == GLFW_PRESS && Captured(key)) {
+        capturedKey_ = key;
+        return;
+    }
+    if (key == capturedKey_) {
+        if (action == GLFW_REPEAT)
+            return;
+        capturedKey_ = -1;
+    }
     const EventId id = action == GLFW_PRESS ? onButtonPressed : action == GLFW_REPEAT ? onButtonHeld : onButtonReleased;
     Director::Get().Send(id, &state);
 }

@@ -3,6 +3,7 @@
 #include "entities/Entity.h"
 #include "input/KeyState.h"
 #include "menus/BehaviorBanner.h"
+#include "menus/MenuSystem.h"
 #include "physics/Contact.h"
 
 #include <array>
@@ -45,6 +46,7 @@ BehaviorButton::BehaviorButton(std::string name) : Behavior(std::move(name))
     Subscribe<&BehaviorButton::OnMouseOnButton>(MouseonButton, this);
     Subscribe<&BehaviorButton::OnMouseButton>(onButtonPressed, this);
     Subscribe<&BehaviorButton::OnMouseButton>(onButtonReleased, this);
+    Subscribe<&BehaviorButton::OnCursorMoved>(onCursorMoved, this);
     AddListeners();
 }
 
@@ -71,11 +73,25 @@ void BehaviorButton::OnMouseButton(EventData data)
     const auto* key = static_cast<const KeyState*>(data);
     if (!key || key->code != LeftMouseButton || !BehaviorSystem::Get().IsActive(_name))
         return;
-    if (key->pressed) {
-        _pressed = true;
-        return;
-    }
+    arrivedClicks_.push_back(key->pressed);
+}
+
+void BehaviorButton::OnCursorMoved(EventData)
+{
+    cursorMoved_ = true;
+}
+
+void BehaviorButton::MousePress()
+{
+    _pressed = true;
+    if (_hovered)
+        ClickFeedback();
+}
+
+void BehaviorButton::MouseRelease()
+{
     _pressed = false;
+    clickedLook_ = false;
     if (!_hovered)
         return;
     if (!_is_instant)
@@ -83,8 +99,36 @@ void BehaviorButton::OnMouseButton(EventData data)
     SetVisual("hover");
 }
 
+void BehaviorButton::ClickFeedback()
+{
+    Director::Get().Send(onStudioSysPlay, _clicked_sfx.data());
+    SetVisual("clicked");
+    clickedLook_ = true;
+    if (_is_instant)
+        RaiseEvents();
+    _pressed = _pressedReset;
+}
+
+void BehaviorButton::PressByKey()
+{
+    Director::Get().Send(onStudioSysPlay, _clicked_sfx.data());
+    RaiseEvents();
+}
+
+void BehaviorButton::SetFocused(bool focused, bool quiet)
+{
+    _focused = focused;
+    // Already lit, the button plays no hover sound when it next updates.
+    if (focused && quiet)
+        _wasHighlighted = true;
+}
+
 void BehaviorButton::RaiseEvents() const
 {
+    if (_action) {
+        _action();
+        return;
+    }
     Director& director = Director::Get();
     director.Queue(static_cast<EventId>(_event._primary), KeepData(_data._primary));
     if (_event._secondary != -1)
@@ -101,23 +145,29 @@ void BehaviorButton::SetVisual(const std::string& state) const
 
 void BehaviorButton::Update(EventData)
 {
-    if (_hovered) {
-        Director& director = Director::Get();
-        if (!_wasHovered) {
-            director.Send(onStudioSysPlay, ConstData("Menu_SelectMove"));
-            SetVisual("hover");
-        }
-        if (_pressed) {
-            director.Send(onStudioSysPlay, _clicked_sfx.data());
-            SetVisual("clicked");
-            if (_is_instant)
-                RaiseEvents();
-            _pressed = _pressedReset;
-        }
-    } else {
-        SetVisual(_state);
+    // The hover now is the one measured after these clicks arrived.
+    for (bool press : readyClicks_)
+        press ? MousePress() : MouseRelease();
+    readyClicks_.swap(arrivedClicks_);
+    arrivedClicks_.clear();
+
+    // Moving the mouse onto a button (or over it) takes the menu's focus there.
+    if (_hovered && cursorMoved_ && _owner) {
+        MenuSystem::Get().Focus().FocusOn(_owner->_name);
+        cursorMoved_ = false;
     }
-    _wasHovered = _hovered;
+    // On a page with a focus the mouse lights a button by moving the focus
+    // there; a cursor resting where the keys moved away from lights nothing.
+    const bool highlighted = _focused || (_hovered && !_onFocusPage);
+    if (highlighted && !_wasHighlighted)
+        Director::Get().Send(onStudioSysPlay, ConstData("Menu_SelectMove"));
+    if (_hovered && _pressed)
+        ClickFeedback();
+    else if (!(_hovered && clickedLook_))
+        SetVisual(highlighted ? "hover" : _state);
+    if (!_hovered)
+        clickedLook_ = false;
+    _wasHighlighted = highlighted;
     _hovered = false;
 }
 

@@ -6,9 +6,11 @@
 #include "factory/EntityFactory.h"
 #include "factory/WidgetReaders.h"
 #include "graphics/CameraView.h"
+#include "input/InputSystem.h"
 #include "menus/BehaviorBanner.h"
 #include "scenes/SceneManager.h"
 
+#include <GLFW/glfw3.h>
 
 namespace Tovel {
 
@@ -16,6 +18,10 @@ namespace {
 constexpr const char* PauseBackgroundFile = "UI/IconPauseBG.json";
 constexpr const char* PauseBackgroundName = "pause_background.png"; // the icon is named after its image
 constexpr float PauseBackgroundScale = 50.0f;
+
+const int BackRequest = PreviousPage;
+// Buttons whose centres are closer than this in height share a row (menu units).
+constexpr float RowTolerance = 0.05f;
 
 const bool CursorShown = true;
 const bool CursorHidden = false;
@@ -65,7 +71,11 @@ void MenuSystem::FillPages()
     pages[PausePage].files = {"UI/ButtonResume.json", "UI/ButtonOptions.json", "UI/ButtonMainMenu.json",
                               "UI/ButtonQuit.json"};
     pages[ConfirmPage].files = {"UI/ButtonYes.json", "UI/ButtonNo.json", "UI/TextBoxAreYouSure.json"};
-    pages[ControlsPage].files = {"UI/ButtonBackControls.json", "UI/TextBoxControls.json"};
+    pages[ControlsPage].files = {"UI/ButtonBackControls.json", "UI/IconControls.json"};
+    // A key button per key slot of each action the binding table holds.
+    for (const BindingTable::Action& action : InputSystem::Get().Manager().Table().Actions())
+        for (size_t slot = 1; slot <= BindingTable::KeySlots; ++slot)
+            pages[ControlsPage].files.push_back("UI/ButtonBind" + action.name + std::to_string(slot) + ".json");
     pages[MenuCreditsPage].files = {"UI/ButtonMMCredits.json"};
     pages[CreditsPage].files = {"UI/ButtonBackCredits.json", "UI/IconCreditsBG.json", "UI/IconCreditsText.json"};
 }
@@ -79,6 +89,11 @@ void MenuSystem::Init(EventData data)
     director.AddListener(onMenuChange, this, &MenuSystem::OnMenuChange, registrant);
     director.AddListener(onTrySceneChange, this, &MenuSystem::OnTrySceneChange, registrant);
     director.AddListener(onConfirmative, this, &MenuSystem::OnConfirmative, registrant);
+    director.AddListener(onButtonPressed, this, &MenuSystem::OnMenuKey, registrant);
+    director.AddListener(onButtonHeld, this, &MenuSystem::OnMenuKeyRepeat, registrant);
+    director.AddListener(onButtonReleased, this, &MenuSystem::OnMenuKeyRelease, registrant);
+    // Space on Resume must not also make the hero jump once the game runs on.
+    InputSystem::Get().Manager().links.menuShown = [this] { return currentPage != NoPage; };
 }
 
 void MenuSystem::Update(EventData) {}
@@ -92,6 +107,10 @@ void MenuSystem::Shutdown(EventData data)
     director.RemoveListener(onMenuChange, this, &MenuSystem::OnMenuChange);
     director.RemoveListener(onTrySceneChange, this, &MenuSystem::OnTrySceneChange);
     director.RemoveListener(onConfirmative, this, &MenuSystem::OnConfirmative);
+    director.RemoveListener(onButtonPressed, this, &MenuSystem::OnMenuKey);
+    director.RemoveListener(onButtonHeld, this, &MenuSystem::OnMenuKeyRepeat);
+    director.RemoveListener(onButtonReleased, this, &MenuSystem::OnMenuKeyRelease);
+    InputSystem::Get().Manager().links.menuShown = nullptr;
     RemoveStartListeners(this);
 }
 
@@ -148,6 +167,78 @@ void MenuSystem::ChangePage(int requested)
     Trace::Print(Trace::MODERATE, "Menu System: page %d shown", currentPage);
 }
 
+namespace {
+bool IsShift(int code)
+{
+    return code == GLFW_KEY_LEFT_SHIFT || code == GLFW_KEY_RIGHT_SHIFT;
+}
+} // namespace
+
+void MenuSystem::OnMenuKey(EventData data)
+{
+    const auto* key = static_cast<const KeyState*>(data);
+    if (!key || !key->pressed)
+        return;
+    if (IsShift(key->code))
+        shiftsHeld_ = std::min(shiftsHeld_ + 1, 2);
+    RunMenuKey(key->code, false);
+}
+
+void MenuSystem::OnMenuKeyRelease(EventData data)
+{
+    const auto* key = static_cast<const KeyState*>(data);
+    if (key && IsShift(key->code))
+        shiftsHeld_ = std::max(shiftsHeld_ - 1, 0);
+}
+
+void MenuSystem::OnMenuKeyRepeat(EventData data)
+{
+    if (const auto* key = static_cast<const KeyState*>(data))
+        RunMenuKey(key->code, true);
+}
+
+void MenuSystem::RunMenuKey(int code, bool repeat)
+{
+    if (currentPage == NoPage)
+        return;
+    const std::vector<MenuCommand> commands = InputSystem::Get().Manager().Table().MenuCommandsOf(code);
+    if (commands.empty())
+        return;
+    const bool shift = shiftsHeld_ > 0;
+    switch (commands.front()) {
+    case MenuCommand::Previous: focus_.Move(-1); break;
+    // Shift+Tab goes the other way.
+    case MenuCommand::Next: focus_.Move(shift && code == GLFW_KEY_TAB ? -1 : 1); break;
+    case MenuCommand::Press:
+        if (!repeat)
+            focus_.PressFocused();
+        break;
+    case MenuCommand::Back:
+        if (!repeat)
+            Back(BindingTable::IsPadCode(code));
+        break;
+    }
+}
+
+void MenuSystem::Back(bool fromPad)
+{
+    if (InLevel()) {
+        // Escape is the level's pause key and resumes from any page; the
+        // pad's back button steps back, and from the pause page resumes.
+        if (!fromPad)
+            return;
+        if (currentPage == PausePage) {
+            Director::Get().Send(onInputPause);
+            return;
+        }
+    }
+    // The first page of a scene stays: going back from it would close the menu.
+    if (history.empty() || history.back() == NoPage)
+        return;
+    Director::Get().Send(onStudioSysPlay, ConstData("Menu_SelectOptions"));
+    Director::Get().Queue(onMenuChange, ConstData(&BackRequest));
+}
+
 Entity* MenuSystem::ReadWidget(const std::string& file) const
 {
     EntityFactory::Get();
@@ -195,11 +286,17 @@ void MenuSystem::ShowPage(int page)
             PlaceWidget(*widget, inLevel);
         shown.entities.push_back(widget);
     }
+    focus_.Show(shown.entities, RowTolerance * (inLevel ? UiScale._y : 1.0f));
+    if (page == ControlsPage)
+        bindings_.Attach(shown.entities);
 }
 
 void MenuSystem::HidePage(int page)
 {
     Page& hidden = pages[page];
+    focus_.Clear();
+    if (page == ControlsPage)
+        bindings_.Detach();
     EntityManager& entities = EntityManager::Get();
     for (Entity* entity : hidden.entities) {
         // Only a widget still filed under its name is ours to destroy: a

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/BaseSystem.h"
 #include "entities/Vector2D.h"
+#include "menus/BindingButtons.h"
+#include "menus/MenuFocus.h"
 
 #include <array>
 #include <deque>
@@ -27,7 +29,8 @@ inline constexpr int MenuPageCount = 7;
 
 // Shows and hides the menu pages, keeps the history behind the back buttons
 // and the scene change waiting for confirmation; in the level it is also the
-// pause screen.
+// pause screen. Keys and pad buttons move the focus between a page's buttons,
+// press the focused one and go back a page.
 class MenuSystem : public BaseSystem {
 public:
     struct Page {
@@ -54,6 +57,8 @@ public:
     int PendingScene() const { return pendingScene; }
     const std::deque<int>& History() const { return history; }
     const Page& GetPage(int page) const { return pages[page]; }
+    MenuFocus& Focus() { return focus_; }
+    BindingButtons& Bindings() { return bindings_; }
 
 private:
     void OnMenuChange(EventData data);
@@ -63,10 +68,19 @@ private:
     Entity* ReadWidget(const std::string& file) const;
     void PlaceWidget(Entity& widget, bool inLevel) const;
     void ShowPauseBackground() const;
+    // onButtonPressed / onButtonHeld: the menu keys of the binding table.
+    void OnMenuKey(EventData data);
+    void OnMenuKeyRepeat(EventData data);
+    void OnMenuKeyRelease(EventData data);
+    void RunMenuKey(int code, bool repeat);
+    void Back(bool fromPad);
 
     std::array<Page, MenuPageCount> pages;
     int targetPage = NoPage;
     int currentPage = NoPage;
+    MenuFocus focus_;
+    int shiftsHeld_ = 0; // for Shift+Tab
+    BindingButtons bindings_;
 
 public:
     std::deque<int> history;
