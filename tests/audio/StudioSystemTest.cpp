@@ -44,6 +44,7 @@ protected:
     }
     const StudioSystem::EventEntry& Entry(const char* name) { return studio.Events().at(name); }
 
+    Testing::SteppedClock clock;
     StudioSystem studio;
     std::string initOutput;
 };
@@ -192,18 +193,18 @@ TEST_F(StudioSystemGame, DeathSoundRaisesItsMarkersThroughTheQueue)
     director.AddListener(onFMODTimelineMarkerHit, &recorder, &Testing::Recorder::OnA, "test");
     std::vector<std::string> names;
     double deathAt = -1.0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Testing::SteppedClock::Seconds();
     studio.Play("Player_Death");
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2600)) {
+    while (Testing::SteppedClock::Seconds() - start < 2.6) {
         studio.Update(PackFrameTime(0.0f));
         director.Dispatch();
         for (EventData word : recorder.data) {
             names.emplace_back(static_cast<const char*>(word));
             if (names.back() == "Death")
-                deathAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                deathAt = Testing::SteppedClock::Seconds() - start;
         }
         recorder.data.clear();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Testing::SteppedClock::Advance(0.010);
     }
     ASSERT_GE(names.size(), 2u);
     // One quip's first two subtitles, then the respawn marker at 2 s.
@@ -211,8 +212,9 @@ TEST_F(StudioSystemGame, DeathSoundRaisesItsMarkersThroughTheQueue)
     ASSERT_TRUE(first == "SubA" || first == "SubD" || first == "SubG") << first;
     EXPECT_EQ(names[1], std::string("Sub") + static_cast<char>(first[3] + 1));
     EXPECT_NE(std::find(names.begin(), names.end(), "Death"), names.end());
-    EXPECT_GE(deathAt, 1.95);
-    EXPECT_LT(deathAt, 2.4);
+    // Queued in the turn that passes 2 s, delivered in that turn's dispatch.
+    EXPECT_GE(deathAt, 2.0 - 1e-6);
+    EXPECT_LT(deathAt, 2.011);
 }
 
 TEST_F(StudioSystemGame, AFailingUpdateIsReportedOnceAndNotRetried)
