@@ -70,6 +70,10 @@ void PlayerController::Update(EventData)
     else
         Move();
 
+    // The steps go where the hero goes.
+    if (Has(LeftHeld) || Has(RightHeld))
+        PlaceSound(Footsteps, _owner);
+
     if (collected == collected_max) {
         Director::Get().Queue(onLevelCompleted);
         collected = 0;
@@ -164,14 +168,14 @@ void PlayerController::OnPress(EventData data)
             body->_velocity._x = 0.0f;
         if (skeleton)
             skeleton->SetAnimation("startwalk", true);
-        SendSound(onStudioSysPlay, Footsteps);
+        SendSoundAt(onStudioSysPlay, Footsteps, _owner);
         break;
     }
     case Jump:
         if (jump_pushes == 0 || (!Has(JumpHeld) && body && body->_velocity._y < RejumpSpeed)) {
             if (skeleton && !Has(Airborne)) {
                 skeleton->SetAnimation("jump", false);
-                SendSound(onStudioSysPlay, JumpSound);
+                SendSoundAt(onStudioSysPlay, JumpSound, _owner);
                 SendSound(onStudioSysStop, Footsteps);
             }
             Set(JumpHeld);
@@ -266,16 +270,16 @@ void PlayerController::OnLanding(EventData data)
         // Back on the ground the hero is no longer between jump and fall;
         // otherwise a jump made standing still kept the midair pose for good.
         midair_pending = false;
-        SendSound(onStudioSysPlay, Landing);
+        SendSoundAt(onStudioSysPlay, Landing, _owner);
         if (SkeletonDrawable* skeleton = Skeleton()) {
             skeleton->SetAnimation("land", false);
             if (Has(JumpHeld)) {
                 skeleton->SetAnimation("jump", false);
-                SendSound(onStudioSysPlay, JumpSound);
+                SendSoundAt(onStudioSysPlay, JumpSound, _owner);
             }
             if (Has(LeftHeld) || Has(RightHeld)) {
                 skeleton->AddAnimation("midwalk", 0.0f);
-                SendSound(onStudioSysPlay, Footsteps);
+                SendSoundAt(onStudioSysPlay, Footsteps, _owner);
             }
         }
     }
@@ -296,7 +300,7 @@ void PlayerController::OnAnimationComplete(EventData data)
     if (*name == "idle1") {
         if (idle_count++ == 4) {
             skeleton->SetAnimation("idle_confused", false);
-            SendSound(onStudioSysPlay, IdleBlink);
+            SendSoundAt(onStudioSysPlay, IdleBlink, _owner);
             return;
         }
     } else if (*name == "idle_confused") {
