@@ -72,8 +72,9 @@ EFFECTS = [
      "fade q 0.005 0.35 0.25 lowpass 3500"),
     ("Menu_QNLogo.wav", "synth 3.0 sine 220 sine mix 330 sine mix 440 sine mix 554",
      "fade q 0.8 3.0 1.4 tremolo 3 20 reverb 60 50 80"),
-    ("Menu_TeamLogo.wav", "synth 2.5 pluck 523 pluck mix 659 pluck mix 784 pluck mix 1047",
-     "fade q 0.01 2.5 1.5 reverb 50 50 70"),
+    # Rings the whole 2.8 s of its logo, so the intro has no silent gap.
+    ("Menu_TeamLogo.wav", "synth 3.0 pluck 523 pluck mix 659 pluck mix 784 pluck mix 1047",
+     "fade q 0.01 3.0 0.8 reverb 50 50 70"),
     # Under the audio credit card, the last logo: a low open fifth that swells
     # and carries the intro over to the menu music.
     ("Menu_AudioLogo.wav", "synth 3.0 sine 196 sine mix 294 sine mix 392 sine mix 587",

@@ -111,7 +111,8 @@ TEST_F(IntroSceneTest, ThreeLogosThenTheMenu)
     intro.Update(2.8f);
     EXPECT_EQ(sceneRequests, (std::vector<int>{5}));
     EXPECT_EQ(pauses, (std::vector<bool>{false}));
-    EXPECT_EQ(stopped, (std::vector<std::string>{"Menu_QNLogo", "Menu_TeamLogo", "Menu_AudioLogo"}));
+    // The last logo's sound is left to ring into the menu; a key press cuts it (below).
+    EXPECT_EQ(stopped, (std::vector<std::string>{"Menu_QNLogo", "Menu_TeamLogo"}));
 }
 
 TEST_F(IntroSceneTest, ALongFrameStillShowsEachLogo)

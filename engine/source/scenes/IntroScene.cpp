@@ -69,6 +69,9 @@ void IntroScene::Update(float dt)
         SceneCommon::StopSound("Menu_TeamLogo");
         SceneCommon::PlaySound("Menu_AudioLogo");
     } else if (elapsed > 3.0f * stageLength) {
+        // Run out by itself, the last logo's sound rings on into the menu
+        // music instead of leaving a gap while the menu loads.
+        stage = 3;
         Finish();
     }
 }
