@@ -309,7 +309,10 @@ void PlayerController::OnLanding(EventData data)
             ground = EntityWithCategory(*contact, rock);
     if (!ground)
         return;
-    FeelGround(ground);
+    // Only what is underfoot: a platform's or a rock's side touched from the
+    // grass would swap the steps back and forth every turn.
+    if (contact->normal._y > 0.0f)
+        FeelGround(ground);
 
     // A jump press heard between the landing and its event has cleared
     // Airborne, and a held jump that meets a ledge's top while still rising
