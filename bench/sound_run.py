@@ -7,9 +7,11 @@ silence.
 
 GAME is the mirewick executable (default build/bin/mirewick). The run plays
 the intro, the main menu, Play and Yes, then a short course: the level as
-shipped with its first stretch holding a mushroom under the hero's start, a
-leaf, a rock and a goop pool, so a few seconds of walking meet them all
-(a bounce, a walk with a jump, a pick-up, a push, a death). Keys and clicks
+shipped with its opening stretch holding a leaf, a mushroom, a rock and a
+goop pool just ahead of the hero, so a few seconds of walking meet them all
+(a pick-up, a jump onto the mushroom and its bounce, a push, a death). The
+camera looks ahead of the hero, so the hero's own sounds sit a little left
+of the centre. Keys and clicks
 are real X events (xdotool) in a private Xvfb. bench/sound_probe.c, preloaded
 into the game, notes when each OpenAL source starts and which file it plays;
 the levels are measured in the recording itself (the mix).
@@ -193,7 +195,7 @@ def play(game):
     time.sleep(1.5)
     game.shot("course-bounce")
     time.sleep(4.5)  # down again and pushing the rock
-    game.hold("space", 0.3)  # up onto the rock and off its far side into the goop
+    game.hold("space", 0.3)  # up onto the rock and off its far side, if the goop has not come first
     time.sleep(1.5)
     game.shot("course-end")
     game.xdotool("keyup", "d")
@@ -234,17 +236,21 @@ def read_probe(path):
 
 def sounds_of(rows, origin):
     """Each start with its end, its file, and the direction it was placed in."""
-    played, open_by_file = [], {}
+    played, open_by_file, last_place = [], {}, {}
     for stamp, kind, file, a, b in rows:
         if kind == "start":
-            sound = {"file": file, "start": stamp - origin, "end": None, "azimuth": None}
+            # A new source is placed just before it starts, in the same update.
+            placed = last_place.get(file)
+            azimuth = placed[1] if placed and stamp - placed[0] < 0.002 else None
+            sound = {"file": file, "start": stamp - origin, "end": None, "azimuth": azimuth}
             played.append(sound)
             open_by_file.setdefault(file, []).append(sound)
         elif kind == "place":
-            for sound in reversed(open_by_file.get(file, [])):
+            azimuth = math.degrees(math.atan2(a, -b))
+            last_place[file] = (stamp, azimuth)
+            for sound in open_by_file.get(file, []):
                 if sound["azimuth"] is None:
-                    sound["azimuth"] = math.degrees(math.atan2(a, -b))
-                break
+                    sound["azimuth"] = azimuth
         elif kind == "end" and open_by_file.get(file):
             open_by_file[file].pop(0)["end"] = stamp - origin
     return played

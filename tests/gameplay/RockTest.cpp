@@ -344,6 +344,9 @@ TEST_F(RockTest, LandingOnARockSoundsOfRockAndWalkingOffItOfGrass)
     Turns(60);
     EXPECT_TRUE(heard("Play:Player_Landing_Rock"));
     EXPECT_FALSE(heard("Play:Player_Landing_Grass"));
+    log->Clear();
+    Turns(120);
+    EXPECT_FALSE(heard("Play:Player_Landing_Rock")) << "standing still on it, the hero landed once";
     EXPECT_EQ(controller->surface, Surface::Rock);
 
     // Walking left off the rock, the hero drops to the tiles: grass again.
