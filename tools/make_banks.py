@@ -137,11 +137,13 @@ def game_banks():
                   [track([sound("../SFX/Player_Death_Splat.wav")]), track(quips, start=quip_start, vca=voice_vca)],
                   vca=sfx_vca, marks=[("Death", 2.0)])
     effects = [
-        sfx("Menu/QNLogo", fade_out=0.4), sfx("Menu/TeamLogo", fade_out=0.4), sfx("Menu/SelectMove"),
-        sfx("Menu/SelectOptions"), sfx("Menu/SelectQuit1"),
-        sfx("Player/Footsteps", loop=True), sfx("Player/Happy"), sfx("Player/IdleBlink"), sfx("Player/Jump"),
-        sfx("Player/Landing/Grass"), sfx("Player/PickupCollectable"),
-        sfx("Others/MushroomBounce"),
+        sfx("Menu/QNLogo", fade_out=0.4), sfx("Menu/TeamLogo", fade_out=0.4), sfx("Menu/AudioLogo", fade_out=0.4),
+        sfx("Menu/SelectMove"), sfx("Menu/SelectOptions"), sfx("Menu/SelectQuit1"),
+        sfx("Player/Footsteps", loop=True), sfx("Player/Footsteps/Rock", loop=True),
+        sfx("Player/Footsteps/Platform", loop=True), sfx("Player/Happy"), sfx("Player/IdleBlink"),
+        sfx("Player/Jump"), sfx("Player/Landing/Grass"), sfx("Player/Landing/Rock"),
+        sfx("Player/Landing/Platform"), sfx("Player/PickupCollectable"),
+        sfx("Others/MushroomBounce"), sfx("Others/Checkpoint"),
         event("event:/SFX/Others/RockObject/RockGrind", [track([sound("../SFX/Others_RockGrind.wav")])],
               vca=sfx_vca, loop=True),
         death,

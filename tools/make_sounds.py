@@ -72,12 +72,22 @@ EFFECTS = [
      "fade q 0.005 0.35 0.25 lowpass 3500"),
     ("Menu_QNLogo.wav", "synth 3.0 sine 220 sine mix 330 sine mix 440 sine mix 554",
      "fade q 0.8 3.0 1.4 tremolo 3 20 reverb 60 50 80"),
-    ("Menu_TeamLogo.wav", "synth 2.5 pluck 523 pluck mix 659 pluck mix 784 pluck mix 1047",
-     "fade q 0.01 2.5 1.5 reverb 50 50 70"),
+    # Rings the whole 2.8 s of its logo, so the intro has no silent gap.
+    ("Menu_TeamLogo.wav", "synth 3.0 pluck 523 pluck mix 659 pluck mix 784 pluck mix 1047",
+     "fade q 0.01 3.0 0.8 reverb 50 50 70"),
+    # Under the audio credit card, the last logo: a low open fifth that swells
+    # and carries the intro over to the menu music.
+    ("Menu_AudioLogo.wav", "synth 3.0 sine 196 sine mix 294 sine mix 392 sine mix 587",
+     "fade q 0.3 3.0 0.9 tremolo 2 15 reverb 60 50 80"),
     ("Player_Jump.wav", "synth 0.22 sine 180-620 sine mix 360-1240",
      "fade q 0.01 0.22 0.12 tremolo 30 40"),
-    ("Player_Landing_Grass.wav", "synth 0.2 brownnoise synth 0.2 sine mix 140-60",
-     "lowpass 500 fade q 0.005 0.2 0.16"),
+    # Landings: a squelch on grass, a gritty tap on rock, a hollow knock on wood.
+    ("Player_Landing_Grass.wav", "synth 0.2 pinknoise synth 0.2 sine mix 180-70",
+     "lowpass 1400 highpass 90 fade q 0.004 0.2 0.16"),
+    ("Player_Landing_Rock.wav", "synth 0.16 whitenoise synth 0.16 sine mix 260-140",
+     "lowpass 3500 highpass 250 fade q 0.002 0.16 0.14"),
+    ("Player_Landing_Platform.wav", "synth 0.22 brownnoise synth 0.22 sine mix 210-170",
+     "lowpass 1500 highpass 80 equalizer 210 1q +10 fade q 0.002 0.22 0.19"),
     ("Player_Happy.wav", "synth 0.3 sine 500-900 sine mix 750-1350",
      "tremolo 14 60 fade q 0.01 0.3 0.15"),
     ("Player_IdleBlink.wav", "synth 0.09 sine 1200-1700",
@@ -88,6 +98,9 @@ EFFECTS = [
      "lowpass 900 tremolo 9 70 fade q 0.01 1.1 0.7"),
     ("Others_MushroomBounce.wav", "synth 0.5 sine 150-420 synth 0.5 sine fmod 18",
      "fade q 0.005 0.5 0.35"),
+    # A lantern lit: a warm, soft bell, a major sixth over a low root.
+    ("Others_Checkpoint.wav", "synth 1.3 pluck 392 pluck mix 659 sine mix 784 sine mix 196",
+     "lowpass 2600 fade q 0.006 1.3 1.05 reverb 45 50 60"),
 ]
 
 # Looping effects: (file name, loop seconds, sox synth and effects, envelope).
@@ -95,9 +108,15 @@ EFFECTS = [
 # envelope never reaches zero, so a held loop never drops out.
 LOOP_OVERLAP = 0.05
 LOOPS = [
-    # Two squelchy steps per loop over a wet shuffle.
-    ("Player_Footsteps.wav", 0.4, "synth 0.45 brownnoise lowpass 700 highpass 60",
-     loop_seams.pulses((0.06, 0.26), 0.14, 0.4, 0.22)),
+    # Two steps per loop over a faint shuffle, one loop per surface: squelchy
+    # on grass, gritty on rock, a hollow knock on wood. The steps reach up to
+    # 2 kHz, above the level music's low pads, so they read over it.
+    ("Player_Footsteps.wav", 0.4, "synth 0.45 pinknoise lowpass 2000 highpass 120 equalizer 450 1q +6",
+     loop_seams.pulses((0.06, 0.26), 0.11, 0.4, 0.06)),
+    ("Player_Footsteps_Rock.wav", 0.4, "synth 0.45 whitenoise lowpass 4500 highpass 500 equalizer 1800 1q +4",
+     loop_seams.pulses((0.06, 0.26), 0.06, 0.4, 0.04)),
+    ("Player_Footsteps_Platform.wav", 0.4, "synth 0.45 brownnoise lowpass 1600 highpass 90 equalizer 230 0.7q +12",
+     loop_seams.pulses((0.06, 0.26), 0.08, 0.4, 0.05)),
     # A low grind that shudders four times a loop.
     ("Others_RockGrind.wav", 1.6, "synth 1.65 brownnoise lowpass 320 highpass 40",
      loop_seams.pulses((0.0, 0.4, 0.8, 1.2), 0.3, 1.6, 0.55)),

@@ -1,7 +1,9 @@
 #pragma once
 #include "audio/eventaudio/System.h"
+#include "core/Stopwatch.h"
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,20 +16,52 @@ inline std::string AudioFixture(const std::string& name)
     return std::string(TOVEL_TEST_DATA) + "/audio/" + name;
 }
 
-// Calls Update every few milliseconds for the given time, as a game loop would.
-inline void PumpFor(EventAudio::System& system, double seconds, const std::function<void()>& eachTurn = {})
+// The engine clock the audio layer reads, moved only by the case; it is
+// installed for the life of the object and the steady clock put back after.
+struct SteppedClock {
+    SteppedClock()
+    {
+        nowNs = 1'000'000'000;
+        Stopwatch::SetClock(&Now);
+    }
+    ~SteppedClock() { Stopwatch::SetClock(nullptr); }
+    SteppedClock(const SteppedClock&) = delete;
+    SteppedClock& operator=(const SteppedClock&) = delete;
+
+    static int64_t Now() { return nowNs; }
+    static void Advance(double seconds) { nowNs += static_cast<int64_t>(std::llround(seconds * 1e9)); }
+    static double Seconds() { return static_cast<double>(nowNs) * 1e-9; }
+    static inline int64_t nowNs = 0;
+};
+
+// Runs turns of `turn` seconds of the stepped clock for the given time,
+// calling Update each turn as a game loop would; no waiting.
+inline void PumpFor(EventAudio::System& system, double seconds, const std::function<void()>& eachTurn = {},
+                    double turn = 0.004)
+{
+    const double end = SteppedClock::Seconds() + seconds;
+    while (SteppedClock::Seconds() < end) {
+        system.Update();
+        if (eachTurn)
+            eachTurn();
+        SteppedClock::Advance(turn);
+    }
+    system.Update();
+}
+
+// The same on the wall clock, for renderings through a real device, whose
+// mixer runs in real time whatever the layer's clock says.
+inline void PlayFor(EventAudio::System& system, double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         system.Update();
-        if (eachTurn)
-            eachTurn();
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
     system.Update();
 }
 
-// Marker callback target: what arrived and when, in seconds after `start`.
+// Marker callback target: what arrived and when, in seconds of the engine clock after `start`.
 struct MarkerLog {
     struct Hit {
         std::string name;
@@ -35,7 +69,9 @@ struct MarkerLog {
         double wallTime;
     };
     std::vector<Hit> hits;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double start = Now();
+
+    static double Now() { return static_cast<double>(Stopwatch::NowNs()) * 1e-9; }
 
     static MarkerLog*& Current()
     {
@@ -46,7 +82,7 @@ struct MarkerLog {
     {
         if (type == EventAudio::CallbackTimelineMarker && Current()) {
             const auto* marker = static_cast<const EventAudio::TimelineMarkerProperties*>(parameters);
-            const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - Current()->start).count();
+            const double at = Now() - Current()->start;
             Current()->hits.push_back({marker->name, marker->position, at});
         }
         return EventAudio::Result::Ok;

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 using namespace Tovel::EventAudio;
 using Tovel::Testing::AudioFixture;
 using Tovel::Testing::MarkerLog;
 using Tovel::Testing::PumpFor;
+using Tovel::Testing::SteppedClock;
 
 // The same behaviour is wanted on OpenAL's null device and with no device at all.
 class EventAudioSystem : public ::testing::TestWithParam<std::uint32_t> {
@@ -50,6 +50,7 @@ protected:
         return position;
     }
 
+    SteppedClock clock; // first, so the log's start is read from it
     std::unique_ptr<System> system;
     Bank strings;
     Bank bank;
@@ -59,7 +60,7 @@ protected:
 TEST_P(EventAudioSystem, MarkersArriveInOrderAtTheirTimesAndOneShotsEnd)
 {
     EventInstance tone = Instance("event:/Tone");
-    log.start = std::chrono::steady_clock::now();
+    log.start = MarkerLog::Now();
     ASSERT_EQ(tone.Start(), Result::Ok);
     EXPECT_EQ(State(tone), PlaybackState::Playing);
     PumpFor(*system, 1.2);
@@ -68,8 +69,9 @@ TEST_P(EventAudioSystem, MarkersArriveInOrderAtTheirTimesAndOneShotsEnd)
     const double times[] = {0.2, 0.5, 0.9};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(log.hits[i].position, static_cast<int>(times[i] * 1000));
-        EXPECT_GE(log.hits[i].wallTime, times[i] - 0.005) << log.hits[i].name;
-        EXPECT_LT(log.hits[i].wallTime, times[i] + 0.25) << log.hits[i].name;
+        // Within the turn that passes the marker's time, never before it.
+        EXPECT_GE(log.hits[i].wallTime, times[i] - 1e-6) << log.hits[i].name;
+        EXPECT_LT(log.hits[i].wallTime, times[i] + 0.0041) << log.hits[i].name;
     }
     // The one-second tone has ended by itself.
     EXPECT_EQ(State(tone), PlaybackState::Stopped);

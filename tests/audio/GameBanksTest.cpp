@@ -2,6 +2,7 @@
 // of them (run in build*/bin, where Assets is reachable).
 #include "audio/StudioSystem.h"
 #include "audio/eventaudio/BankFile.h"
+#include "audio/eventaudio/SoundFile.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,26 @@ TEST(GameBanks, DeathSoundRespawnsMidwayAndPicksOneQuip)
     const char* prefixes[] = {"Death01_", "Death02_", "Death03_"};
     for (size_t i = 0; i < 3; ++i)
         ExpectSubtitles(quips.choices[i].markers, prefixes[i], static_cast<char>('A' + 3 * i), prefixes[i]);
+}
+
+// OpenAL pans only mono sounds: a stereo effect placed in the world would
+// play from the middle whatever its position.
+TEST(GameBanks, EveryEffectIsMonoSoItCanBePlaced)
+{
+    BankData bank;
+    ASSERT_EQ(ReadBankFile("Assets/Audio/Desktop/SFX.bank", bank), Result::Ok);
+    for (const EventDef& event : bank.events) {
+        for (const TrackDef& track : event.tracks) {
+            for (const SoundDef& sound : track.choices) {
+                if (sound.stream)
+                    continue; // the death quips are voice, heard as the narrator is
+                SoundFile file;
+                const std::string path = "Assets/Audio/Desktop/" + sound.file;
+                ASSERT_TRUE(file.Open(path)) << path;
+                EXPECT_EQ(file.Channels(), 1) << path;
+            }
+        }
+    }
 }
 
 TEST(GameBanks, MusicLoopsAndThePauseStateDucksIt)

@@ -1,6 +1,7 @@
 #include "AudioTestSupport.h"
 #include "TestSupport.h"
 #include "audio/StudioSystem.h"
+#include "graphics/CameraView.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ protected:
     }
     const StudioSystem::EventEntry& Entry(const char* name) { return studio.Events().at(name); }
 
+    Testing::SteppedClock clock;
     StudioSystem studio;
     std::string initOutput;
 };
@@ -52,10 +54,11 @@ TEST_F(StudioSystemGame, LoadsEveryEventAndVcaTheGameAsksFor)
 {
     EXPECT_EQ(initOutput, "") << "the game's banks load without a single error";
     const char* names[] = {
-        "Level01", "Credits", "MainMenu", "PauseState", "Menu_QNLogo", "Menu_TeamLogo", "Menu_SelectMove",
-        "Menu_SelectOptions", "Menu_SelectQuit1", "Player_Death", "Player_Footsteps", "Player_Happy",
-        "Player_IdleBlink", "Player_Jump", "Player_Landing_Grass", "Player_PickupCollectable",
-        "Others_MushroomBounce", "Others_RockObject_RockGrind", "Narrator_AlmostDone", "Narrator_AsASlime",
+        "Level01", "Credits", "MainMenu", "PauseState", "Menu_QNLogo", "Menu_TeamLogo", "Menu_AudioLogo",
+        "Menu_SelectMove", "Menu_SelectOptions", "Menu_SelectQuit1", "Player_Death", "Player_Footsteps",
+        "Player_Footsteps_Rock", "Player_Footsteps_Platform", "Player_Happy", "Player_IdleBlink", "Player_Jump",
+        "Player_Landing_Grass", "Player_Landing_Rock", "Player_Landing_Platform", "Player_PickupCollectable",
+        "Others_MushroomBounce", "Others_Checkpoint", "Others_RockObject_RockGrind", "Narrator_AlmostDone", "Narrator_AsASlime",
         "Narrator_BouncyMush", "Narrator_DeathGoop", "Narrator_FloatingPlat", "Narrator_Midpoint",
         "Narrator_MushroomRoom", "Narrator_NotEnough", "Narrator_OnceUpon", "Narrator_PlatCarry",
         "Narrator_RollCredits", "Narrator_ShinyLeaves"};
@@ -117,6 +120,84 @@ TEST_F(StudioSystemGame, RequestsArriveAsEvents)
             EXPECT_FLOAT_EQ(studio.VolumeGetVCA(vcas[i]), expected) << vcas[i];
         }
     }
+}
+
+EventAudio::Spatial SpatialOf(const StudioSystem::EventSlot& slot)
+{
+    EventAudio::Spatial spatial;
+    slot.instance.GetSpatial(&spatial);
+    return spatial;
+}
+
+// The camera somewhere in the level, and the world's points at a fraction of
+// the screen's half width from its centre.
+class StudioSystemPlaced : public StudioSystemGame {
+protected:
+    void SetUp() override
+    {
+        StudioSystemGame::SetUp();
+        saved = CameraView;
+        CameraView.x = 40.0f;
+        CameraView.y = 3.0f;
+        const WorldRect view = ViewRect(ViewProjection());
+        halfWidth = (view.maxX - view.minX) / 2.0f;
+    }
+    void TearDown() override
+    {
+        CameraView = saved;
+        StudioSystemGame::TearDown();
+    }
+    Vector2D Across(float fraction) const { return {40.0f + fraction * halfWidth, 3.0f}; }
+    void PlayAt(const char* name, Vector2D at)
+    {
+        StudioSystem::Placement placement{name, at};
+        Director::Get().Send(onStudioSysPlace, &placement);
+        Director::Get().Send(onStudioSysPlay, const_cast<char*>(name));
+    }
+
+    CameraViewRecord saved;
+    float halfWidth = 0.0f;
+};
+
+TEST_F(StudioSystemPlaced, PlacedSoundsAreHeardFromTheCameraAndTheRestCentred)
+{
+    ASSERT_GT(halfWidth, 0.0f);
+    PlayAt("Player_Jump", Across(0.5f));
+    studio.Play("Level01");
+    studio.Update(PackFrameTime(0.0f));
+    EXPECT_NEAR(SpatialOf(Entry("Player_Jump").slots[0]).pan, 0.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(SpatialOf(Entry("Player_Jump").slots[0]).gain, 1.0f);
+    EXPECT_EQ(SpatialOf(Entry("Level01").slots[0]).pan, 0.0f) << "music is never placed";
+
+    // The camera follows the hero away: the listener goes with it.
+    CameraView.x = 40.0f + 4.0f * halfWidth;
+    studio.Update(PackFrameTime(0.0f));
+    EXPECT_FLOAT_EQ(SpatialOf(Entry("Player_Jump").slots[0]).pan, -1.0f);
+    EXPECT_NEAR(SpatialOf(Entry("Player_Jump").slots[0]).gain, 1.0f / (1.0f + EventAudio::kRolloff * 2.5f), 1e-4f);
+}
+
+TEST_F(StudioSystemPlaced, ALoopMovesWithItsOwnerButOverlappingPlaysKeepTheirPlaces)
+{
+    PlayAt("Player_Footsteps", Across(0.0f));
+    StudioSystem::Placement walked{"Player_Footsteps", Across(-0.5f)};
+    Director::Get().Send(onStudioSysPlace, &walked);
+    studio.Update(PackFrameTime(0.0f));
+    EXPECT_NEAR(SpatialOf(Entry("Player_Footsteps").slots[0]).pan, -0.5f, 1e-4f);
+
+    PlayAt("Player_PickupCollectable", Across(-0.25f));
+    PlayAt("Player_PickupCollectable", Across(0.75f));
+    studio.Update(PackFrameTime(0.0f));
+    const auto& leaves = Entry("Player_PickupCollectable").slots;
+    EXPECT_NEAR(SpatialOf(leaves[0]).pan, -0.25f, 1e-4f) << "the first leaf's chime stays at the first leaf";
+    EXPECT_NEAR(SpatialOf(leaves[1]).pan, 0.75f, 1e-4f);
+
+    // Unknown names and positions that are not numbers change nothing.
+    StudioSystem::Placement bad{"Player_Jump", {std::nanf(""), 0.0f}};
+    Director::Get().Send(onStudioSysPlace, &bad);
+    StudioSystem::Placement unknown{"NoSuchSound", Across(1.0f)};
+    Director::Get().Send(onStudioSysPlace, &unknown);
+    Director::Get().Send(onStudioSysPlace, nullptr);
+    EXPECT_FALSE(Entry("Player_Jump").placed);
 }
 
 TEST_F(StudioSystemGame, MissingNamesAreIgnoredSilently)
@@ -192,18 +273,18 @@ TEST_F(StudioSystemGame, DeathSoundRaisesItsMarkersThroughTheQueue)
     director.AddListener(onFMODTimelineMarkerHit, &recorder, &Testing::Recorder::OnA, "test");
     std::vector<std::string> names;
     double deathAt = -1.0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Testing::SteppedClock::Seconds();
     studio.Play("Player_Death");
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2600)) {
+    while (Testing::SteppedClock::Seconds() - start < 2.6) {
         studio.Update(PackFrameTime(0.0f));
         director.Dispatch();
         for (EventData word : recorder.data) {
             names.emplace_back(static_cast<const char*>(word));
             if (names.back() == "Death")
-                deathAt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                deathAt = Testing::SteppedClock::Seconds() - start;
         }
         recorder.data.clear();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Testing::SteppedClock::Advance(0.010);
     }
     ASSERT_GE(names.size(), 2u);
     // One quip's first two subtitles, then the respawn marker at 2 s.
@@ -211,8 +292,9 @@ TEST_F(StudioSystemGame, DeathSoundRaisesItsMarkersThroughTheQueue)
     ASSERT_TRUE(first == "SubA" || first == "SubD" || first == "SubG") << first;
     EXPECT_EQ(names[1], std::string("Sub") + static_cast<char>(first[3] + 1));
     EXPECT_NE(std::find(names.begin(), names.end(), "Death"), names.end());
-    EXPECT_GE(deathAt, 1.95);
-    EXPECT_LT(deathAt, 2.4);
+    // Queued in the turn that passes 2 s, delivered in that turn's dispatch.
+    EXPECT_GE(deathAt, 2.0 - 1e-6);
+    EXPECT_LT(deathAt, 2.011);
 }
 
 TEST_F(StudioSystemGame, AFailingUpdateIsReportedOnceAndNotRetried)

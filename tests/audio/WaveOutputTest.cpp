@@ -18,7 +18,9 @@
 namespace {
 using namespace Tovel::EventAudio;
 using Tovel::Testing::AudioFixture;
+using Tovel::Testing::PlayFor;
 using Tovel::Testing::PumpFor;
+using Tovel::Testing::SteppedClock;
 namespace fs = std::filesystem;
 
 constexpr const char* kScenarioVariable = "TOVEL_AUDIO_SCENARIO";
@@ -54,26 +56,50 @@ int RenderLevels()
     child.system->GetVca("vca:/Tones", &vca);
     EventInstance tone = child.Instance("event:/Tone");
     EventInstance duck = child.Instance("snapshot:/Duck");
-    PumpFor(*child.system, 0.3); // the device's first moments, before anything starts
+    PlayFor(*child.system, 0.3); // the device's first moments, before anything starts
     tone.Start();
-    PumpFor(*child.system, 1.5);
+    PlayFor(*child.system, 1.5);
     vca.SetVolume(0.33f);
     tone.Start();
-    PumpFor(*child.system, 1.5);
+    PlayFor(*child.system, 1.5);
     vca.SetVolume(1.0f);
     tone.Start();
-    PumpFor(*child.system, 0.3);
+    PlayFor(*child.system, 0.3);
     tone.SetPaused(true);
-    PumpFor(*child.system, 0.5);
+    PlayFor(*child.system, 0.5);
     tone.SetPaused(false);
-    PumpFor(*child.system, 1.2);
+    PlayFor(*child.system, 1.2);
     tone.Start();
-    PumpFor(*child.system, 0.2);
+    PlayFor(*child.system, 0.2);
     tone.Stop(StopMode::AllowFadeOut);
-    PumpFor(*child.system, 1.3);
+    PlayFor(*child.system, 1.3);
     duck.Start();
     tone.Start();
-    PumpFor(*child.system, 1.2);
+    PlayFor(*child.system, 1.2);
+    return child.system->Release() == Result::Ok ? 0 : 3;
+}
+
+// The one-second tone, 1.2 s apart, heard from a screen 4 units wide centred
+// on the origin: at the left edge, in the centre, at the right edge, one
+// screen width beyond the right edge, and not placed at all.
+constexpr float kPanPlaces[] = {-2.0f, 0.0f, 2.0f, 6.0f};
+constexpr double kPanSpacing = 1.2;
+
+int RenderPans()
+{
+    Child child;
+    if (!child.Open() || !child.system->HasOutput())
+        return 2;
+    child.system->SetListener({{0.0f, 0.0f}, 2.0f, 1.0f});
+    PlayFor(*child.system, 0.3);
+    for (float x : kPanPlaces) {
+        EventInstance tone = child.Instance("event:/Tone");
+        tone.SetPosition({x, 0.0f});
+        tone.Start();
+        PlayFor(*child.system, kPanSpacing);
+    }
+    child.Instance("event:/Tone").Start();
+    PlayFor(*child.system, kPanSpacing);
     return child.system->Release() == Result::Ok ? 0 : 3;
 }
 
@@ -81,6 +107,7 @@ int RenderLevels()
 // raises its marker and ends on the silent clock.
 int RenderWithoutDevice()
 {
+    SteppedClock clock;
     Child child;
     if (!child.Open() || child.system->HasOutput())
         return 2;
@@ -105,7 +132,10 @@ int RenderWithoutDevice()
         return false;
     const std::string name = scenario;
     std::fflush(stdout);
-    std::_Exit(name == "levels" ? RenderLevels() : name == "nodevice" ? RenderWithoutDevice() : 9);
+    std::_Exit(name == "levels"     ? RenderLevels()
+               : name == "pans"     ? RenderPans()
+               : name == "nodevice" ? RenderWithoutDevice()
+                                    : 9);
 }();
 
 // Runs this program again with the scenario and the OpenAL driver settings;
@@ -148,16 +178,48 @@ protected:
     fs::path config;
 };
 
-// RMS of all channels over [from, to) seconds after `origin`.
-double Rms(const std::vector<float>& samples, int channels, int rate, double origin, double from, double to)
+// RMS over [from, to) seconds after `origin`, of every channel or of one.
+double Rms(const std::vector<float>& samples, int channels, int rate, double origin, double from, double to,
+           int channel = -1)
 {
-    const size_t first = static_cast<size_t>((origin + from) * rate) * static_cast<size_t>(channels);
-    const size_t last = std::min(samples.size(), static_cast<size_t>((origin + to) * rate) * static_cast<size_t>(channels));
+    const size_t width = static_cast<size_t>(channels);
+    const size_t first = static_cast<size_t>((origin + from) * rate) * width;
+    const size_t last = std::min(samples.size(), static_cast<size_t>((origin + to) * rate) * width);
     double sum = 0.0;
-    for (size_t i = first; i < last; ++i)
+    size_t count = 0;
+    for (size_t i = first; i < last; ++i) {
+        if (channel >= 0 && i % width != static_cast<size_t>(channel))
+            continue;
         sum += static_cast<double>(samples[i]) * samples[i];
-    return last > first ? std::sqrt(sum / static_cast<double>(last - first)) : 0.0;
+        ++count;
+    }
+    return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
 }
+
+struct Recording {
+    SF_INFO info{};
+    std::vector<float> samples;
+    double onset = 0.0; // seconds of the first sound sample
+
+    bool Read(const fs::path& path)
+    {
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        if (!file)
+            return false;
+        samples.resize(static_cast<size_t>(info.frames * info.channels));
+        sf_readf_float(file, samples.data(), info.frames);
+        sf_close(file);
+        size_t first = 0;
+        while (first < samples.size() && std::fabs(samples[first]) < 0.01f)
+            ++first;
+        onset = static_cast<double>(first / static_cast<size_t>(info.channels)) / info.samplerate;
+        return first < samples.size();
+    }
+    double Rms(double from, double to, int channel = -1) const
+    {
+        return ::Rms(samples, info.channels, info.samplerate, onset, from, to, channel);
+    }
+};
 
 TEST_F(WaveOutput, WhatIsWrittenFollowsStartsVolumesPausesFadesAndSnapshots)
 {
@@ -191,6 +253,37 @@ TEST_F(WaveOutput, WhatIsWrittenFollowsStartsVolumesPausesFadesAndSnapshots)
     EXPECT_LT(fading, 0.75) << "fading";
     EXPECT_LT(rms(5.85, 6.3), full * 0.01) << "faded out";
     EXPECT_NEAR(rms(6.7, 7.3) / full, 0.25, 0.03) << "ducked by the snapshot";
+}
+
+TEST_F(WaveOutput, PlacedSoundsArePannedAcrossTheScreenAndSoftenedBeyondIt)
+{
+    std::string output;
+    ASSERT_EQ(RunScenario("pans", "wave", config, output), 0) << output;
+    Recording recording;
+    ASSERT_TRUE(recording.Read(wave)) << "nothing was heard";
+    ASSERT_EQ(recording.info.channels, 2);
+    // Right over left in dB, and the level of both, for the tone at `index`.
+    auto tone = [&](int index) {
+        const double from = index * kPanSpacing + 0.2;
+        const double left = recording.Rms(from, from + 0.5, 0);
+        const double right = recording.Rms(from, from + 0.5, 1);
+        return std::pair{20.0 * std::log10(std::max(right, 1e-9) / std::max(left, 1e-9)),
+                         recording.Rms(from, from + 0.5)};
+    };
+    const auto [leftEdge, leftLevel] = tone(0);
+    const auto [centre, centreLevel] = tone(1);
+    const auto [rightEdge, rightLevel] = tone(2);
+    const auto [beyond, beyondLevel] = tone(3);
+    const auto [unplaced, unplacedLevel] = tone(4);
+    EXPECT_LT(leftEdge, -9.0) << "the left edge is heard on the left";
+    EXPECT_NEAR(centre, 0.0, 0.5);
+    EXPECT_GT(rightEdge, 9.0) << "the right edge is heard on the right";
+    EXPECT_GT(beyond, 9.0) << "beyond the right edge it stays on the right";
+    EXPECT_NEAR(unplaced, 0.0, 0.5);
+    EXPECT_NEAR(leftLevel / rightLevel, 1.0, 0.05) << "both edges alike";
+    EXPECT_NEAR(unplacedLevel / centreLevel, 1.0, 0.05) << "placed in the centre is as loud as not placed";
+    // One screen width beyond the edge is two half screens: gain 1 / (1 + 2 x 2).
+    EXPECT_NEAR(beyondLevel / rightLevel, 0.2, 0.03) << "softened with distance";
 }
 
 TEST_F(WaveOutput, WithoutAnyDeviceOneLineIsWrittenAndTimeStillRuns)

@@ -76,7 +76,7 @@ TEST(EventCatalogue, EveryNameSitsAtItsCatalogueNumber)
         EXPECT_TRUE(EventNameTable[i].name.empty());
     }
     EXPECT_EQ(onCameraViewMoved, 75);
-    EXPECT_EQ(unusedEvent82, 82);
+    EXPECT_EQ(onStudioSysPlace, 82);
 }
 
 } // namespace

@@ -201,6 +201,17 @@ TEST_F(MovingPlatformTest, TheHeroRidesAlongAndStaysOnTop)
     EXPECT_GT(Where(hero)._y, -0.1f) << "still above the platform's top";
 }
 
+TEST_F(MovingPlatformTest, LandingOnAPlatformSoundsOfWood)
+{
+    Platform("P", {0.0f, 0.0f}, {2.0f, 0.0f}, {0.0f, 0.0f});
+    Entity* hero = Hero({0.0f, 0.6f});
+    RecordGameEvents();
+    Turns(40);
+    EXPECT_EQ(BehaviorOf<PlayerController>(hero).surface, PlayerController::Surface::Platform);
+    EXPECT_NE(std::find(played.begin(), played.end(), "Player_Landing_Platform"), played.end());
+    EXPECT_EQ(std::find(played.begin(), played.end(), "Player_Landing_Grass"), played.end());
+}
+
 // The hero standing still used to be braked against the platform's speed:
 // 0.0025 behind per turn while moving, then sliding on at each pause.
 TEST_F(MovingPlatformTest, AHeroStandingStillKeepsItsPlaceOverSeveralShuttles)

@@ -1,6 +1,8 @@
 // Pushable rocks: the handlers on hand-made contacts, then rocks pushed by
 // the hero on a tile floor.
+#include "behaviors/BehaviorMovementAI.h"
 #include "behaviors/BehaviorObject.h"
+#include "behaviors/PlayerController.h"
 #include "gameplay/GameplayFixture.h"
 
 #include <algorithm>
@@ -321,6 +323,57 @@ TEST_F(RockTest, TwoRocksPushedAndLeftEachGoQuiet)
     // The hero stands where it let go, on the floor beside the rock.
     EXPECT_LT(Position(hero)._x, Position(left)._x + 1.0f);
     EXPECT_NEAR(Feet(hero), 0.0f, 0.005f);
+}
+
+// The hero's steps and landings sound of what it stands on.
+TEST_F(RockTest, LandingOnARockSoundsOfRockAndWalkingOffItOfGrass)
+{
+    using Surface = PlayerController::Surface;
+    Tiles("Floor", -6.0f, 0.0f, 20);
+    Rock("Rock0", {1.0f, 0.52f});
+    Slime({1.0f, 1.6f});
+    auto sounds = [&] {
+        std::vector<std::string> heard;
+        for (size_t i = 0; i < log->names.size(); ++i)
+            if (log->names[i] != "onMove")
+                heard.push_back((log->names[i] == "onStudioSysPlay" ? "Play:" : "Stop:")
+                                + std::string(static_cast<const char*>(log->data[i])));
+        return heard;
+    };
+    auto heard = [&](const std::string& sound) { return std::ranges::count(sounds(), sound) > 0; };
+    Turns(60);
+    EXPECT_TRUE(heard("Play:Player_Landing_Rock"));
+    EXPECT_FALSE(heard("Play:Player_Landing_Grass"));
+    log->Clear();
+    Turns(120);
+    EXPECT_FALSE(heard("Play:Player_Landing_Rock")) << "standing still on it, the hero landed once";
+    EXPECT_EQ(controller->surface, Surface::Rock);
+
+    // Walking left off the rock, the hero drops to the tiles: grass again.
+    log->Clear();
+    Press(WalkLeft);
+    EXPECT_TRUE(heard("Play:Player_Footsteps_Rock"));
+    Turns(120);
+    EXPECT_TRUE(heard("Play:Player_Landing_Grass"));
+    EXPECT_TRUE(heard("Play:Player_Footsteps")) << "the steps on the tiles are grass steps";
+    EXPECT_EQ(controller->surface, Surface::Grass);
+}
+
+TEST(PlayerSurface, RocksAndPlatformsAreKnownByTheirBehaviours)
+{
+    Entity tile("Floor");
+    Entity rock("Rock0");
+    rock.AddComponent(new BehaviorObject("Object Behavior Rock0"));
+    Entity platform("Moving_Platform");
+    platform.AddComponent(new BehaviorMovementAI("Moving_Platform Behavior"));
+    using Surface = PlayerController::Surface;
+    EXPECT_EQ(PlayerController::SurfaceOf(nullptr), Surface::Grass);
+    EXPECT_EQ(PlayerController::SurfaceOf(&tile), Surface::Grass);
+    EXPECT_EQ(PlayerController::SurfaceOf(&rock), Surface::Rock);
+    EXPECT_EQ(PlayerController::SurfaceOf(&platform), Surface::Platform);
+    EXPECT_STREQ(PlayerController::FootstepsOn(Surface::Platform), "Player_Footsteps_Platform");
+    EXPECT_STREQ(PlayerController::LandingOn(Surface::Rock), "Player_Landing_Rock");
+    EXPECT_STREQ(PlayerController::LandingOn(Surface::Grass), "Player_Landing_Grass");
 }
 
 } // namespace

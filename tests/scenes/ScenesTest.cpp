@@ -105,12 +105,14 @@ TEST_F(IntroSceneTest, ThreeLogosThenTheMenu)
     EXPECT_TRUE(EndsWith(Logo(), "Logos/FMOD Logo White - Black Background.png")) << Logo();
     EXPECT_EQ(LogoScale(), (Vector2D{1.8958334f, 0.5f}));
     EXPECT_EQ(stopped.back(), "Menu_TeamLogo");
+    EXPECT_EQ(played.back(), "Menu_AudioLogo") << "no logo goes without a sound";
     EXPECT_TRUE(sceneRequests.empty());
 
     intro.Update(2.8f);
     EXPECT_EQ(sceneRequests, (std::vector<int>{5}));
     EXPECT_EQ(pauses, (std::vector<bool>{false}));
-    EXPECT_EQ(stopped.size(), 2u); // the last logo has no sound to stop
+    // The last logo's sound is left to ring into the menu; a key press cuts it (below).
+    EXPECT_EQ(stopped, (std::vector<std::string>{"Menu_QNLogo", "Menu_TeamLogo"}));
 }
 
 TEST_F(IntroSceneTest, ALongFrameStillShowsEachLogo)
@@ -132,7 +134,7 @@ TEST_F(IntroSceneTest, AnyKeySkipsAndStopsTheStagesSound)
     const Case cases[] = {
         {0.5f, {"Menu_QNLogo"}},
         {3.0f, {"Menu_TeamLogo"}},
-        {6.0f, {}},
+        {6.0f, {"Menu_AudioLogo"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);

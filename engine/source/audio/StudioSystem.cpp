@@ -1,10 +1,12 @@
 #include "audio/StudioSystem.h"
 
 #include "core/AssetPaths.h"
+#include "graphics/CameraView.h"
 #include "core/Trace.h"
 #include "levels/ContainedPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -219,6 +221,7 @@ void StudioSystem::Init(EventData)
 
 const ListenerEntry<StudioSystem> StudioSystem::requestListeners_[] = {
     {onStudioSysPlay, &StudioSystem::HandlePlay},
+    {onStudioSysPlace, &StudioSystem::HandlePlace},
     {onStudioSysStop, &StudioSystem::HandleStop},
     {onStudioSysParam, &StudioSystem::HandleParam},
     {onStudioSysVolume, &StudioSystem::HandleVolume},
@@ -241,10 +244,25 @@ void StudioSystem::RemoveListeners()
     RemoveStartListeners(this);
 }
 
+void StudioSystem::FollowCamera()
+{
+    const WorldRect view = ViewRect(ViewProjection());
+    const float halfWidth = (view.maxX - view.minX) / 2.0f;
+    const float halfHeight = (view.maxY - view.minY) / 2.0f;
+    // A view that is not a plain rectangle (no camera yet) leaves the listener where it was.
+    if (!std::isfinite(halfWidth) || !std::isfinite(halfHeight) || halfWidth <= 0.0f || halfHeight <= 0.0f)
+        return;
+    const EventAudio::Position centre{view.minX + halfWidth, view.minY + halfHeight};
+    Check(system_->SetListener({centre, halfWidth, halfHeight}));
+}
+
 void StudioSystem::Update(EventData)
 {
-    if (updateHealthy_ && system_)
-        updateHealthy_ = Check(system_->Update());
+    if (!updateHealthy_ || !system_)
+        return;
+    if (system_->Initialized())
+        FollowCamera();
+    updateHealthy_ = Check(system_->Update());
 }
 
 void StudioSystem::Shutdown(EventData)
@@ -286,8 +304,24 @@ StudioSystem::EventSlot& StudioSystem::NextSlot(EventEntry& entry)
 
 void StudioSystem::Play(const char* name)
 {
-    if (EventEntry* entry = Find(name))
-        Check(NextSlot(*entry).instance.Start());
+    EventEntry* entry = Find(name);
+    if (!entry)
+        return;
+    EventSlot& slot = NextSlot(*entry);
+    if (entry->placed)
+        Check(slot.instance.SetPosition({entry->place._x, entry->place._y}));
+    Check(slot.instance.Start());
+}
+
+void StudioSystem::Place(const char* name, Vector2D position)
+{
+    EventEntry* entry = Find(name);
+    if (!entry || !std::isfinite(position._x) || !std::isfinite(position._y))
+        return;
+    entry->placed = true;
+    entry->place = position;
+    if (entry->slots.size() == 1)
+        Check(entry->slots[0].instance.SetPosition({position._x, position._y}));
 }
 
 void StudioSystem::Stop(const char* name)
@@ -432,6 +466,12 @@ void StudioSystem::OnFocusChange(EventData data)
 }
 
 void StudioSystem::HandlePlay(EventData data) { Play(static_cast<const char*>(data)); }
+void StudioSystem::HandlePlace(EventData data)
+{
+    if (const auto* placement = static_cast<const Placement*>(data))
+        Place(placement->name, placement->position);
+}
+
 void StudioSystem::HandleStop(EventData data) { Stop(static_cast<const char*>(data)); }
 void StudioSystem::HandleToggleMute(EventData data) { ToggleMute(static_cast<const char*>(data)); }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "audio/eventaudio/System.h"
 #include "core/BaseSystem.h"
+#include "entities/Vector2D.h"
 
 #include <map>
 #include <memory>
@@ -20,6 +21,12 @@ public:
         std::string name;
         float value = 0.0f;
     };
+    // Data of onStudioSysPlace: the world position the event's starts come
+    // from until it is placed again.
+    struct Placement {
+        const char* name = nullptr;
+        Vector2D position;
+    };
     struct EventSlot {
         EventAudio::EventDescription description;
         EventAudio::EventInstance instance;
@@ -28,6 +35,9 @@ public:
     struct EventEntry {
         std::vector<EventSlot> slots = std::vector<EventSlot>(1);
         unsigned next = 0;
+        // Set by Place: the entry's starts are heard from there; never set, centred.
+        bool placed = false;
+        Vector2D place;
     };
     struct VcaEntry {
         EventAudio::Vca vca;
@@ -44,6 +54,9 @@ public:
     bool TogglePause(EventData data) override;
 
     void Play(const char* name);
+    // Where the event's next starts happen (world units). An entry of one
+    // slot is also moved while it plays: its loop belongs to a moving thing.
+    void Place(const char* name, Vector2D position);
     void Stop(const char* name);
     void Pause(const char* name);
     void Unpause(const char* name);
@@ -92,6 +105,9 @@ private:
     void RemoveListeners();
 
     void HandlePlay(EventData data);
+    void HandlePlace(EventData data);
+    // The listener follows the camera: the centre and half size of what the screen shows.
+    void FollowCamera();
     void HandleStop(EventData data);
     void HandleParam(EventData data);
     void HandleVolume(EventData data);

@@ -41,7 +41,7 @@ void BehaviorKillBox::OnLanding(EventData contact)
     if (auto* body = hero->Get<RigidBody>(RigidBodyType))
         body->_velocity = {};
     Director::Get().Send(onPlayerIgnoreInput);
-    SendSound(onStudioSysPlay, "Player_Death");
+    SendSoundAt(onStudioSysPlay, "Player_Death", hero);
     ParticleSystem& particles = ParticleSystem::Get();
     const size_t effects = particles.Components().size();
     particles.StartDeathEffect(hero);

@@ -86,7 +86,7 @@ void BehaviorObject::OnPush(EventData data)
     Shift(_owner, {allowed, 0.0f});
     pushed = true;
     if (!grinding) {
-        SendSound(onStudioSysPlay, GrindSound);
+        SendSoundAt(onStudioSysPlay, GrindSound, _owner);
         grinding = true;
     }
 }
@@ -137,6 +137,8 @@ void BehaviorObject::Update(EventData)
         SendSound(onStudioSysStop, GrindSound);
         grinding = false;
     }
+    if (grinding)
+        PlaceSound(GrindSound, _owner);
     if (!touching || !grinding)
         body->_velocity = {};
 }

@@ -30,7 +30,7 @@ void Collectable::OnPickup(EventData data)
         ParticleSystem::Get().StartPickupSparkle(transform->_translation._x, transform->_translation._y);
     _owner->destroyMark = true;
     Director::Get().Queue(onCollected);
-    QueueSound(onStudioSysPlay, "Player_PickupCollectable");
+    QueueSoundAt(onStudioSysPlay, "Player_PickupCollectable", _owner);
 }
 
 } // namespace Tovel

@@ -1,5 +1,7 @@
 #include "behaviors/PlayerController.h"
 
+#include "behaviors/BehaviorMovementAI.h"
+#include "behaviors/BehaviorObject.h"
 #include "behaviors/GameplayEvents.h"
 #include "entities/Transform.h"
 #include "graphics/CameraView.h"
@@ -16,9 +18,7 @@ namespace Tovel {
 
 namespace {
 
-constexpr const char* Footsteps = "Player_Footsteps";
 constexpr const char* JumpSound = "Player_Jump";
-constexpr const char* Landing = "Player_Landing_Grass";
 constexpr const char* IdleBlink = "Player_IdleBlink";
 
 uint32_t cloneCount = 0;
@@ -32,6 +32,52 @@ void SetTimeScale(SkeletonDrawable* skeleton, float scale)
 } // namespace
 
 uint32_t PlayerController::idle_count = 0;
+
+PlayerController::Surface PlayerController::SurfaceOf(const Entity* ground)
+{
+    if (!ground)
+        return Surface::Grass;
+    auto [first, last] = ground->_components.equal_range(BehaviorType);
+    for (auto it = first; it != last; ++it) {
+        if (dynamic_cast<const BehaviorObject*>(it->second.get()))
+            return Surface::Rock;
+        if (dynamic_cast<const BehaviorMovementAI*>(it->second.get()))
+            return Surface::Platform;
+    }
+    return Surface::Grass;
+}
+
+const char* PlayerController::FootstepsOn(Surface surface)
+{
+    switch (surface) {
+    case Surface::Rock: return "Player_Footsteps_Rock";
+    case Surface::Platform: return "Player_Footsteps_Platform";
+    default: return "Player_Footsteps";
+    }
+}
+
+const char* PlayerController::LandingOn(Surface surface)
+{
+    switch (surface) {
+    case Surface::Rock: return "Player_Landing_Rock";
+    case Surface::Platform: return "Player_Landing_Platform";
+    default: return "Player_Landing_Grass";
+    }
+}
+
+void PlayerController::FeelGround(const Entity* ground)
+{
+    const Surface under = SurfaceOf(ground);
+    if (under == surface)
+        return;
+    // Airborne, the steps are silent already; the landing starts the new ones.
+    const bool stepping = !Has(Airborne) && (Has(LeftHeld) || Has(RightHeld));
+    if (stepping)
+        SendSound(onStudioSysStop, FootstepsOn(surface));
+    surface = under;
+    if (stepping)
+        SendSoundAt(onStudioSysPlay, FootstepsOn(surface), _owner);
+}
 
 PlayerController::PlayerController(std::string name) : Behavior(std::move(name))
 {
@@ -70,6 +116,10 @@ void PlayerController::Update(EventData)
     else
         Move();
 
+    // The steps go where the hero goes.
+    if (Has(LeftHeld) || Has(RightHeld))
+        PlaceSound(FootstepsOn(surface), _owner);
+
     if (collected == collected_max) {
         Director::Get().Queue(onLevelCompleted);
         collected = 0;
@@ -103,7 +153,7 @@ void PlayerController::Move()
     }
     if (body->_velocity._y < FallingSpeed) {
         Set(Airborne);
-        SendSound(onStudioSysStop, Footsteps);
+        SendSound(onStudioSysStop, FootstepsOn(surface));
     }
     if (Has(JumpHeld) && !Has(Airborne) && jump_height >= jump_vy) {
         body->_force._y += jump_accel;
@@ -164,15 +214,15 @@ void PlayerController::OnPress(EventData data)
             body->_velocity._x = 0.0f;
         if (skeleton)
             skeleton->SetAnimation("startwalk", true);
-        SendSound(onStudioSysPlay, Footsteps);
+        SendSoundAt(onStudioSysPlay, FootstepsOn(surface), _owner);
         break;
     }
     case Jump:
         if (jump_pushes == 0 || (!Has(JumpHeld) && body && body->_velocity._y < RejumpSpeed)) {
             if (skeleton && !Has(Airborne)) {
                 skeleton->SetAnimation("jump", false);
-                SendSound(onStudioSysPlay, JumpSound);
-                SendSound(onStudioSysStop, Footsteps);
+                SendSoundAt(onStudioSysPlay, JumpSound, _owner);
+                SendSound(onStudioSysStop, FootstepsOn(surface));
             }
             Set(JumpHeld);
             Clear(Idle);
@@ -187,7 +237,7 @@ void PlayerController::OnPress(EventData data)
         Set(Idle);
         if (skeleton)
             skeleton->SetAnimation("idle1", true);
-        SendSound(onStudioSysStop, Footsteps);
+        SendSound(onStudioSysStop, FootstepsOn(surface));
     }
 }
 
@@ -208,7 +258,7 @@ void PlayerController::OnRelease(EventData data)
         const bool left = *action == WalkLeft;
         Clear(left ? LeftHeld : RightHeld);
         last_speed = 0.0f;
-        SendSound(onStudioSysStop, Footsteps);
+        SendSound(onStudioSysStop, FootstepsOn(surface));
         if (Has(left ? RightHeld : LeftHeld)) {
             // The other direction is still held: turn and walk that way.
             InputAction other = left ? WalkRight : WalkLeft;
@@ -251,9 +301,18 @@ void PlayerController::OnLanding(EventData data)
     const auto* contact = static_cast<const Contact*>(data);
     if (input_ignored || !Involves(contact, _owner))
         return;
-    if (!EntityWithCategory(*contact, ColliderCategory::Stationary) &&
-        !EntityWithCategory(*contact, ColliderCategory::ObjectBody))
+    // Tiles and platforms, or a rock: its thin ground box (category Object)
+    // meets the hero first and often alone, so it counts as the rock's body does.
+    const Entity* ground = EntityWithCategory(*contact, ColliderCategory::Stationary);
+    for (ColliderCategory rock : {ColliderCategory::ObjectBody, ColliderCategory::Object})
+        if (!ground)
+            ground = EntityWithCategory(*contact, rock);
+    if (!ground)
         return;
+    // Only what is underfoot: a platform's or a rock's side touched from the
+    // grass would swap the steps back and forth every turn.
+    if (contact->normal._y > 0.0f)
+        FeelGround(ground);
 
     // A jump press heard between the landing and its event has cleared
     // Airborne, and a held jump that meets a ledge's top while still rising
@@ -266,16 +325,16 @@ void PlayerController::OnLanding(EventData data)
         // Back on the ground the hero is no longer between jump and fall;
         // otherwise a jump made standing still kept the midair pose for good.
         midair_pending = false;
-        SendSound(onStudioSysPlay, Landing);
+        SendSoundAt(onStudioSysPlay, LandingOn(surface), _owner);
         if (SkeletonDrawable* skeleton = Skeleton()) {
             skeleton->SetAnimation("land", false);
             if (Has(JumpHeld)) {
                 skeleton->SetAnimation("jump", false);
-                SendSound(onStudioSysPlay, JumpSound);
+                SendSoundAt(onStudioSysPlay, JumpSound, _owner);
             }
             if (Has(LeftHeld) || Has(RightHeld)) {
                 skeleton->AddAnimation("midwalk", 0.0f);
-                SendSound(onStudioSysPlay, Footsteps);
+                SendSoundAt(onStudioSysPlay, FootstepsOn(surface), _owner);
             }
         }
     }
@@ -296,7 +355,7 @@ void PlayerController::OnAnimationComplete(EventData data)
     if (*name == "idle1") {
         if (idle_count++ == 4) {
             skeleton->SetAnimation("idle_confused", false);
-            SendSound(onStudioSysPlay, IdleBlink);
+            SendSoundAt(onStudioSysPlay, IdleBlink, _owner);
             return;
         }
     } else if (*name == "idle_confused") {

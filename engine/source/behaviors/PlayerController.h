@@ -5,6 +5,7 @@
 
 namespace Tovel {
 
+class Entity;
 class RigidBody;
 class SkeletonDrawable;
 
@@ -35,6 +36,14 @@ public:
     static constexpr uint32_t AirPushLimit = 2;        // ground pushes under which the air push is given
     static constexpr uint32_t RaveSparklesAbove = 60;
     static constexpr uint32_t CompletionEffectsAbove = 99;
+
+    // What the hero last landed on; its steps and landings sound of it.
+    enum class Surface : uint8_t { Grass, Rock, Platform };
+    // A rock (pushable object) or a moving platform; anything else, the
+    // level's tiles among them, is grass.
+    static Surface SurfaceOf(const Entity* ground);
+    static const char* FootstepsOn(Surface surface);
+    static const char* LandingOn(Surface surface);
 
     explicit PlayerController(std::string name);
 
@@ -69,6 +78,7 @@ public:
     uint32_t collected = 0;
     uint32_t collected_max = 100;
     uint32_t jump_pushes = 0;
+    Surface surface = Surface::Grass;
 
     // Finished idle animations, shared by every controller: each fifth one
     // plays the confused idle with a blink.
@@ -81,6 +91,8 @@ private:
     void Move();
     // A push while `held` is set, otherwise ground braking against `direction` (-1 left, 1 right).
     void Walk(Flag held, float direction);
+    // A walking hero that steps onto another surface changes its footsteps.
+    void FeelGround(const Entity* ground);
     void Set(Flag flag) { flags |= flag; }
     void Clear(Flag flag) { flags &= static_cast<uint8_t>(~flag); }
 };

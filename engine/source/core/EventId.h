@@ -24,7 +24,9 @@ enum EventId : int32_t {
     requestCamera = 70, announceCamera, requestCameraFollowee, announceCameraFollowee, requestCameraChange,
     onCameraViewMoved = 75, // unnamed in the data: sent by the camera, heard by screen-fixed widgets
     onSceneChange = 76, onSceneLoad, onSceneShutdown, onSceneUnload,
-    onSceneSave = 80, onCollide, unusedEvent82 = 82, onSeparate, onColliderMov, onHit,
+    onSceneSave = 80, onCollide,
+    onStudioSysPlace = 82, // unnamed in the data: where the next start of a sound happens (StudioSystem::Placement)
+    onSeparate = 83, onColliderMov, onHit,
     PlayeronGround = 86, ObjectonGround, PlayerhitTrigger, PlayerhitObject,
     ObjecthitObject = 90, PlayerhitStationary, MouseonButton, onMove, onRotate,
     onScale, removeRigidBody, removeTransform, onBackgroundChanged, onCursorSet,

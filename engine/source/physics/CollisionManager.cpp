@@ -1,5 +1,6 @@
 #include "physics/CollisionManager.h"
 
+#include "behaviors/GameplayEvents.h"
 #include "entities/Entity.h"
 #include "entities/Transform.h"
 #include "physics/BoxCol.h"
@@ -380,8 +381,8 @@ void CollisionManager::Bounce(Collider* moved, Collider* other, RigidBody* body)
         vx = body->_velocity._x + std::cos(angle) * b;
     }
     body->_velocity = {vx, std::fabs(std::sin(angle) * b)};
-    Director::Get().Queue(onStudioSysPlay, ConstData("Others_MushroomBounce"));
-    Director::Get().Queue(onStudioSysPlay, ConstData("Player_Happy"));
+    QueueSoundAt(onStudioSysPlay, "Others_MushroomBounce", other->GetOwner());
+    QueueSoundAt(onStudioSysPlay, "Player_Happy", moved->GetOwner());
     if (bounceEffects)
         bounceEffects(other->GetOwner());
 }

@@ -14,12 +14,14 @@ namespace {
 constexpr const char* LogoName = "QuarnLogo";
 const bool Unpaused = false;
 
-// The sound of each logo stage; the last logo has none of its own.
+// The sound of each logo stage. Each logo has one, so the intro is never
+// silent and the last one carries over to the menu music.
 const char* StageSound(int stage)
 {
     switch (stage) {
     case 0: return "Menu_QNLogo";
     case 1: return "Menu_TeamLogo";
+    case 2: return "Menu_AudioLogo";
     default: return nullptr;
     }
 }
@@ -65,7 +67,11 @@ void IntroScene::Update(float dt)
         ShowLogo("Logos/FMOD Logo White - Black Background.png", 1.8958334f, 0.5f);
         stage = 2;
         SceneCommon::StopSound("Menu_TeamLogo");
+        SceneCommon::PlaySound("Menu_AudioLogo");
     } else if (elapsed > 3.0f * stageLength) {
+        // Run out by itself, the last logo's sound rings on into the menu
+        // music instead of leaving a gap while the menu loads.
+        stage = 3;
         Finish();
     }
 }

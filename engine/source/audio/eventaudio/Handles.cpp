@@ -136,7 +136,7 @@ Result WithPlayback(System* system, Playback* playback, Action action)
 Result EventInstance::Start()
 {
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [this](Playback& playback) {
-        playback.Start(Playback::Clock::now(), system_->random_);
+        playback.Start(Playback::Now(), system_->random_);
         return Result::Ok;
     });
 }
@@ -146,7 +146,7 @@ Result EventInstance::Stop(StopMode mode)
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [mode](Playback& playback) {
         if (mode != StopMode::Immediate && mode != StopMode::AllowFadeOut)
             return Result::ErrInvalidParam;
-        playback.Stop(mode, Playback::Clock::now());
+        playback.Stop(mode, Playback::Now());
         return Result::Ok;
     });
 }
@@ -154,7 +154,7 @@ Result EventInstance::Stop(StopMode mode)
 Result EventInstance::SetPaused(bool paused)
 {
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [paused](Playback& playback) {
-        playback.SetPaused(paused, Playback::Clock::now());
+        playback.SetPaused(paused, Playback::Now());
         return Result::Ok;
     });
 }
@@ -208,6 +208,26 @@ Result EventInstance::SetParameterById(ParameterId id, float value, bool ignoreS
     });
 }
 
+Result EventInstance::SetPosition(const Position& where)
+{
+    return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [&where](Playback& playback) {
+        if (!std::isfinite(where.x) || !std::isfinite(where.y))
+            return Result::ErrInvalidParam;
+        playback.SetPosition(where);
+        return Result::Ok;
+    });
+}
+
+Result EventInstance::GetSpatial(Spatial* spatial) const
+{
+    return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [spatial](Playback& playback) {
+        if (!spatial)
+            return Result::ErrInvalidParam;
+        *spatial = playback.CurrentSpatial();
+        return Result::Ok;
+    });
+}
+
 Result EventInstance::SetCallback(Callback callback, std::uint32_t mask)
 {
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [&](Playback& playback) {
@@ -221,7 +241,7 @@ Result EventInstance::GetTimelinePosition(int* position) const
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [position](Playback& playback) {
         if (!position)
             return Result::ErrInvalidParam;
-        *position = static_cast<int>(std::lround(playback.Position(Playback::Clock::now()) * 1000.0));
+        *position = static_cast<int>(std::lround(playback.Position(Playback::Now()) * 1000.0));
         return Result::Ok;
     });
 }

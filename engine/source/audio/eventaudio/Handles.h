@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/eventaudio/Result.h"
+#include "audio/eventaudio/Spatial.h"
 #include "audio/eventaudio/Types.h"
 
 #include <cstdint>
@@ -81,6 +82,12 @@ public:
     Result SetVolume(float volume);
     Result GetVolume(float* volume) const;
     Result SetParameterById(ParameterId id, float value, bool ignoreSeekSpeed);
+    // Places the instance in the world: from the next Update on it is panned
+    // and softened against the system's listener (see Spatial.h). Meant for
+    // mono sounds; OpenAL plays a stereo sound with its own stereo image.
+    Result SetPosition(const Position& where);
+    // Pan and softening the last Update gave it; centred for an instance never placed.
+    Result GetSpatial(Spatial* spatial) const;
     Result SetCallback(Callback callback, std::uint32_t mask);
     // Milliseconds from the start of the timeline (within the loop for loops).
     Result GetTimelinePosition(int* position) const;

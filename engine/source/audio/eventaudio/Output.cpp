@@ -4,6 +4,7 @@
 #include <AL/efx.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tovel::EventAudio {
 
@@ -25,7 +26,7 @@ bool Output::Open(int maxVoices)
     }
     maxVoices_ = maxVoices;
     voices_ = 0;
-    // Every voice is a flat, unattenuated sound: no positions in this game.
+    // The layer works out distance itself (Spatial.h); OpenAL only pans.
     alDistanceModel(AL_NONE);
     efx_ = LoadEfx();
     return true;
@@ -137,6 +138,14 @@ void Output::SetGains(ALuint source, ALuint filter, float gain, float gainHF)
     filterf_(filter, AL_LOWPASS_GAIN, 1.0f);
     filterf_(filter, AL_LOWPASS_GAINHF, std::clamp(gainHF, 0.0f, 1.0f));
     alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(filter));
+}
+
+void Output::SetPan(ALuint source, float pan)
+{
+    if (!IsOpen() || !source)
+        return;
+    const float azimuth = std::clamp(pan, -1.0f, 1.0f) * kEdgeAzimuth;
+    alSource3f(source, AL_POSITION, std::sin(azimuth), 0.0f, -std::cos(azimuth));
 }
 
 } // namespace Tovel::EventAudio

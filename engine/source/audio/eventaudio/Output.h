@@ -31,8 +31,16 @@ public:
     bool AcquireSource(ALuint& source, ALuint& filter);
     void ReleaseSource(ALuint source, ALuint filter);
     void SetGains(ALuint source, ALuint filter, float gain, float gainHF);
+    // Places a mono source on a half circle in front of the listener: -1 far
+    // left, 0 ahead, 1 far right. Distance never changes its level here.
+    void SetPan(ALuint source, float pan);
 
     static ALenum Format(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
+
+    // Direction of a sound at the screen's edge, in radians from straight
+    // ahead: 30 degrees puts it about 12 dB louder on its own side through
+    // OpenAL Soft's stereo panning; 45 already left the other side nearly silent.
+    static constexpr float kEdgeAzimuth = 0.5235988f;
 
 private:
     bool LoadEfx();

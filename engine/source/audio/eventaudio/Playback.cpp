@@ -1,5 +1,7 @@
 #include "audio/eventaudio/Playback.h"
 
+#include "core/Stopwatch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,11 @@ float Lerp(float a, float b, float t)
     return a + (b - a) * t;
 }
 } // namespace
+
+Playback::Clock::time_point Playback::Now()
+{
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(Stopwatch::NowNs())));
+}
 
 Playback::Playback(std::shared_ptr<const EventModel> model) : model_(std::move(model))
 {
@@ -111,6 +118,12 @@ Result Playback::SetParameter(ParameterId id, float value, bool ignoreSeekSpeed)
         return Result::Ok;
     }
     return Result::ErrParameterNotFound;
+}
+
+void Playback::SetPosition(const EventAudio::Position& where)
+{
+    positioned_ = true;
+    position_ = where;
 }
 
 void Playback::SetCallback(Callback callback, std::uint32_t mask)
@@ -218,7 +231,8 @@ MixLevels Playback::ParameterLevels() const
     return levels;
 }
 
-void Playback::Advance(Clock::time_point now, const LevelsOf& levels, Output& output, std::vector<FiredMarker>& fired)
+void Playback::Advance(Clock::time_point now, const LevelsOf& levels, const Listener& listener, Output& output,
+                       std::vector<FiredMarker>& fired)
 {
     if (state_ == PlaybackState::Stopped)
         return;
@@ -246,14 +260,17 @@ void Playback::Advance(Clock::time_point now, const LevelsOf& levels, Output& ou
     }
     const std::vector<size_t> started = StartTracks(elapsed, output);
     const MixLevels own = ParameterLevels();
+    spatial_ = positioned_ ? PlaceSound(position_, listener) : Spatial{};
     for (size_t t = 0; t < voices_.size(); ++t) {
         if (!voices_[t])
             continue;
         const TrackDef& track = def.tracks[t];
         const MixLevels group = levels(track.vca.empty() ? def.vca : track.vca);
         const float gain = volume * def.volume * track.choices[static_cast<size_t>(choice_[t])].gain * intensity
-                           * own.volume * group.volume;
-        voices_[t]->SetGains(gain, own.gainHF * group.gainHF);
+                           * own.volume * group.volume * spatial_.gain;
+        voices_[t]->SetGains(gain, own.gainHF * group.gainHF * spatial_.gainHF);
+        if (positioned_)
+            voices_[t]->SetPan(spatial_.pan);
         voices_[t]->Service();
     }
     // Sources start only with their gain set, so no attack is lost or too loud.

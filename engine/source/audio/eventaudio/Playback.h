@@ -2,6 +2,7 @@
 #include "audio/eventaudio/BankFile.h"
 #include "audio/eventaudio/Handles.h"
 #include "audio/eventaudio/Output.h"
+#include "audio/eventaudio/Spatial.h"
 #include "audio/eventaudio/Voice.h"
 
 #include <chrono>
@@ -47,6 +48,8 @@ struct FiredMarker {
 class Playback {
 public:
     using Clock = std::chrono::steady_clock;
+    // The engine's clock (Stopwatch::NowNs), so tests can step it by hand.
+    static Clock::time_point Now();
 
     explicit Playback(std::shared_ptr<const EventModel> model);
 
@@ -60,6 +63,13 @@ public:
     PlaybackState State() const { return state_; }
     float volume = 1.0f;
 
+    // From now on the instance sounds from `where`, placed against the
+    // listener at every Advance; an instance never given a position stays
+    // centred.
+    void SetPosition(const EventAudio::Position& where);
+    // Where the last Advance placed it (centred and unsoftened if unpositioned).
+    const Spatial& CurrentSpatial() const { return spatial_; }
+
     Result SetParameter(ParameterId id, float value, bool ignoreSeekSpeed);
     void SetCallback(Callback callback, std::uint32_t mask);
     Callback CallbackFor(CallbackType type) const { return (mask_ & type) ? callback_ : nullptr; }
@@ -69,7 +79,8 @@ public:
     float Intensity(Clock::time_point now) const;
     // Moves the instance to `now`: markers passed, tracks reached, the end of
     // a one-shot, gains of its voices, stream refills.
-    void Advance(Clock::time_point now, const LevelsOf& levels, Output& output, std::vector<FiredMarker>& fired);
+    void Advance(Clock::time_point now, const LevelsOf& levels, const Listener& listener, Output& output,
+                 std::vector<FiredMarker>& fired);
     // Drops every voice, keeping the clock (the device went away).
     void Silence() { voices_.clear(); }
 
@@ -90,6 +101,9 @@ private:
     bool paused_ = false;
     Callback callback_ = nullptr;
     std::uint32_t mask_ = 0;
+    bool positioned_ = false;
+    EventAudio::Position position_;
+    Spatial spatial_;
 
     // Clock: elapsed = elapsedAtAnchor_ + (now - anchor_) while it runs.
     Clock::time_point anchor_{};

@@ -93,7 +93,7 @@ Result System::Update()
         Trace::Print(Trace::MODERATE, "Event audio: the audio device was lost; sounds continue silent");
         DropOutput();
     }
-    const auto now = Playback::Clock::now();
+    const auto now = Playback::Now();
     const std::map<std::string, MixLevels> levels = CurrentLevels(now);
     const LevelsOf levelsOf = [&levels](const std::string& vca) {
         const auto found = levels.find(vca);
@@ -110,7 +110,7 @@ Result System::Update()
     std::vector<FiredMarker> fired;
     for (auto& [id, instance] : instances_) {
         fired.clear();
-        instance->Advance(now, levelsOf, output_, fired);
+        instance->Advance(now, levelsOf, listener_, output_, fired);
         const Callback callback = instance->CallbackFor(CallbackTimelineMarker);
         if (!callback)
             continue;
@@ -277,6 +277,14 @@ Result System::GetVca(const char* path, Vca* vca)
         }
     }
     return Result::ErrVcaNotFound;
+}
+
+Result System::SetListener(const Listener& listener)
+{
+    if (!initialized_)
+        return Result::ErrNotInitialized;
+    listener_ = listener;
+    return Result::Ok;
 }
 
 Result System::LookupId(const char* path, Guid* id) const

@@ -34,6 +34,8 @@ public:
     // path is "event:/...", "snapshot:/..." or a braced GUID.
     Result GetEvent(const char* path, EventDescription* description);
     Result GetVca(const char* path, Vca* vca);
+    // Where positioned instances are heard from, from the next Update on.
+    Result SetListener(const Listener& listener);
     // The GUID a loaded strings bank gives the path.
     Result LookupId(const char* path, Guid* id) const;
 
@@ -79,6 +81,7 @@ private:
 
     bool initialized_ = false;
     Output output_;
+    Listener listener_;
     std::mt19937 random_{std::random_device{}()};
     std::uint64_t nextId_ = 1;
 

@@ -79,6 +79,11 @@ void Voice::SetGains(float gain, float gainHF)
     output_.SetGains(source_, filter_, gain, gainHF);
 }
 
+void Voice::SetPan(float pan)
+{
+    output_.SetPan(source_, pan);
+}
+
 void Voice::Service()
 {
     if (!source_ || !streaming_ || paused_)

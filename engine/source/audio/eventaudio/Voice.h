@@ -26,6 +26,8 @@ public:
     void Play();
     void SetPaused(bool paused);
     void SetGains(float gain, float gainHF);
+    // -1 left .. 1 right; a voice never panned plays centred.
+    void SetPan(float pan);
     // Refills the stream, and restarts a source that ran dry while data was left.
     void Service();
 
