@@ -29,7 +29,6 @@ namespace {
 constexpr float CreditsX = 135.0f;
 constexpr int CreditsPage = 5;
 constexpr float FeetBelowOrigin = 0.065f; // the hero's circle: radius 0.25 around 0.185 above its origin
-constexpr float WalkSpeed = 0.275f;
 // Far enough before a jump to be at full speed when it comes.
 constexpr float RunUp = 0.8f;
 constexpr float PlatformReach = 1.5f; // half the platform and the hero's radius
@@ -67,11 +66,11 @@ protected:
         level.Init();
         route = ReadLevelRoute(TOVEL_TEST_SOURCE "/../tools/level_layout.json");
         hero = EntityManager::Get().Find("Slime");
-        for (const RouteRock& placed : route.rocks)
+        for (const RouteObject& placed : route.objects)
             for (const auto& [name, entity] : EntityManager::Get().Live())
-                if (name.starts_with("Rock") && entity->Get<Transform>(TransformType) &&
+                if (placed.pushedTo && name.starts_with("Rock") && entity->Get<Transform>(TransformType) &&
                     std::abs(Where(entity.get())._x - placed.at._x) < 0.1f)
-                    rocks.emplace_back(entity.get(), placed.pushedTo);
+                    rocks.emplace_back(entity.get(), *placed.pushedTo);
         if (hero)
             controller = hero->Get<PlayerController>(BehaviorType, "Player Controller");
     }
@@ -186,7 +185,7 @@ protected:
             if (BackTo(heldAt - RunUpBeforeObstacle).empty())
                 runUpJumpAt = heldAt - JumpBeforeObstacle;
             SetKey(GLFW_KEY_D, true);
-        } else if (std::abs(Velocity()._x) < 1e-4f && controller->last_speed > WalkSpeed) {
+        } else if (std::abs(Velocity()._x) < 1e-4f && controller->last_speed > controller->walk_speed) {
             SetKey(GLFW_KEY_D, false);
             Play();
             SetKey(GLFW_KEY_D, true);
@@ -274,17 +273,17 @@ protected:
 
     // Gets into place for a move: walking up to its start, or for a move that
     // needs a platform, waiting until the platform is where the move needs it.
-    std::string Approach(const RouteMove& move)
+    std::string Approach(const RouteMove& move, const std::vector<float>& jumps)
     {
         if (move.platforms.empty()) {
             return PlayUntil([&] { return Hero()._x >= move.start._x; }, 3000, true);
         }
-        const float platformAt = move.platforms.front();
+        const float platformAt = move.platforms.front()._x;
         const bool riding = std::abs(PlatformNear(Hero()._x) - Hero()._x) < PlatformReach;
         if (riding) {
             SetKey(GLFW_KEY_D, false);
         } else {
-            const float stopAt = move.jumps.front() - RunUp;
+            const float stopAt = jumps.front() - RunUp;
             std::string failure = BackTo(stopAt);
             if (failure.empty())
                 failure = PlayUntil([&] { return Hero()._x >= stopAt - BrakingDistance; }, 3000, true);
@@ -297,7 +296,7 @@ protected:
             return PlayUntil([&] { return std::abs(PlatformNear(platformAt) - platformAt) < 0.05f; }, 1000, false);
         // Off at the moment that brings the hero down on the platform in the
         // middle of its pause at the band end.
-        const float leadTurns = (move.jumps.front() - Hero()._x) / RunningSpeed + BoardingFlightTurns - PauseTurns / 2;
+        const float leadTurns = (jumps.front() - Hero()._x) / RunningSpeed + BoardingFlightTurns - PauseTurns / 2;
         float platformBefore = PlatformNear(platformAt);
         return PlayUntil(
             [&] {
@@ -311,7 +310,8 @@ protected:
 
     std::string Make(const RouteMove& move)
     {
-        std::string failure = Approach(move);
+        const std::vector<float> jumps = move.MiddleJumps();
+        std::string failure = Approach(move, jumps);
         if (!failure.empty())
             return "getting to the start: " + failure;
         walkUntil = move.releaseAt.value_or(std::numeric_limits<float>::max());
@@ -323,11 +323,11 @@ protected:
                 if (awaitingTakeOff && rising) {
                     awaitingTakeOff = false;
                     ++nextJump;
-                } else if (!awaitingTakeOff && nextJump < move.jumps.size() && Hero()._x >= move.jumps[nextJump] &&
+                } else if (!awaitingTakeOff && nextJump < jumps.size() && Hero()._x >= jumps[nextJump] &&
                            Standing() && !jumpHeld) {
                     awaitingTakeOff = true;
                     Jump();
-                } else if (!move.platforms.empty() && nextJump == move.jumps.size() && !rising && Standing()) {
+                } else if (!move.platforms.empty() && nextJump == jumps.size() && !rising && Standing()) {
                     walkUntil = Hero()._x; // landed on the platform: stand and ride
                 }
                 const bool inTarget = Hero()._x >= move.targetLeft && Hero()._x <= move.targetRight &&
@@ -382,6 +382,8 @@ TEST_F(LevelRunTest, BotPlaysFromTheStartThroughEverySectionIntoTheCave)
     std::string failure;
     std::string failedMove;
     for (const RouteMove& move : route.moves) {
+        if (!move.OnMainPath())
+            continue;
         failure = Make(move);
         if (!failure.empty()) {
             failedMove = move.name;
