@@ -28,7 +28,6 @@ namespace {
 
 constexpr float CreditsX = 135.0f;
 constexpr int CreditsPage = 5;
-constexpr float FeetBelowOrigin = 0.065f; // the hero's circle: radius 0.25 around 0.185 above its origin
 // Far enough before a jump to be at full speed when it comes.
 constexpr float RunUp = 0.8f;
 constexpr float PlatformReach = 1.5f; // half the platform and the hero's radius
@@ -44,9 +43,8 @@ constexpr float RestingFall = -0.05f;
 constexpr float RunUpBeforeObstacle = 1.0f;
 constexpr float BrakingDistance = 0.5f; // from walking speed, key let go
 constexpr float JumpBeforeObstacle = 0.6f;
-// Measured on the level: units per turn at walking speed, turns from a
-// running jump to landing a little higher, turns a platform rests at a band end.
-constexpr float RunningSpeed = 0.038f;
+// Measured on the level: turns from a running jump to landing a little
+// higher, turns a platform rests at a band end.
 constexpr float BoardingFlightTurns = 90.0f;
 constexpr float PauseTurns = 59.0f;
 
@@ -105,7 +103,11 @@ protected:
     // -- the hero
     Vector2D Hero() const { return Where(hero); }
     Vector2D Velocity() const { return BodyOf(hero)._velocity; }
-    float Feet() const { return Hero()._y - FeetBelowOrigin; }
+    float Feet() const
+    {
+        const auto* circle = static_cast<const CircleCol*>(CollisionManager::Get().PlayerCollider());
+        return Hero()._y + circle->_offset._y - circle->_radius;
+    }
     bool Dead() const { return std::ranges::find(played, std::string("Player_Death")) != played.end(); }
     bool Fell() const { return Hero()._y < lowest - 15.0f; }
     std::string Whereabouts() const
@@ -135,6 +137,10 @@ protected:
         // turns, with the skeletons advanced by the time between them.
         if (turns % DrawEvery == 0)
             GraphicsSystem::Get().Update(PackFrameTime(DrawEvery / 60.0f));
+        // The walking speed, as the hero reaches it on flat ground.
+        if (Standing() && rightHeld)
+            runningSpeed = std::max(runningSpeed, Hero()._x - lastX);
+        lastX = Hero()._x;
         furthest = std::max(furthest, Hero()._x);
         lowest = std::min(lowest, Hero()._y);
         // A hero at rest touches the ground every other turn.
@@ -296,7 +302,7 @@ protected:
             return PlayUntil([&] { return std::abs(PlatformNear(platformAt) - platformAt) < 0.05f; }, 1000, false);
         // Off at the moment that brings the hero down on the platform in the
         // middle of its pause at the band end.
-        const float leadTurns = (jumps.front() - Hero()._x) / RunningSpeed + BoardingFlightTurns - PauseTurns / 2;
+        const float leadTurns = (jumps.front() - Hero()._x) / runningSpeed + BoardingFlightTurns - PauseTurns / 2;
         float platformBefore = PlatformNear(platformAt);
         return PlayUntil(
             [&] {
@@ -367,6 +373,8 @@ protected:
     int turns = 0;
     int offGround = 0;
     float furthest = -std::numeric_limits<float>::max();
+    float lastX = 0.0f;
+    float runningSpeed = 0.0f;
     float lowest = std::numeric_limits<float>::max();
 };
 

@@ -401,7 +401,8 @@ Outcome Play(LevelWorld& world, const RouteMove& move, std::vector<float> jumps,
                               std::fabs(world.Feet() - move.targetFeet) < FeetTolerance && body._velocity._y <= 0.0f;
         standing = inTarget ? standing + 1 : 0;
         if (standing >= StandingTurns) {
-            outcome.result = "reached";
+            // A jump never pressed proves nothing about its window.
+            outcome.result = jumps.empty() ? "reached" : "reached before a jump";
             return outcome;
         }
     }
@@ -489,9 +490,9 @@ int CheckGoop(LevelWorld& world, const Totals& totals, float speed)
     return failures;
 }
 
-// For a level designer: where each jump of each move may start, one
-// walking turn apart, the other jumps at the middle of their windows; a
-// take-off counts when every bob turn gets through with the landing room.
+// For a level designer: where each jump of each move may start, tried every
+// `step`, the other jumps at the middle of their windows; a take-off counts
+// when the move gets through with the landing room in either bob turn.
 void Scan(LevelWorld& world, Scenery& scenery, const RouteMove& move, float step)
 {
     scenery.Arrange(move);
