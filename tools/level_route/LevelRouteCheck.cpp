@@ -36,6 +36,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,11 +222,12 @@ private:
     bool died_ = false;
 };
 
-// How far past the edge it crossed the hero came down: the floor under it,
+// How far past the edge it crossed the hero came down (none without a floor
+// under its feet): the floor under it,
 // followed back against the walking direction (-1 left, 1 right) along the
 // same height to where it drops away. A floor that meets a wall rising above
 // it has no edge on that side.
-float MarginPastEdge(const std::vector<Bounds>& floors, float x, float feet, float direction)
+std::optional<float> MarginPastEdge(const std::vector<Bounds>& floors, float x, float feet, float direction)
 {
     const auto holds = [&](const Bounds& floor, float at) {
         return std::fabs(floor.top - feet) < 0.05f && floor.left <= at && at <= floor.right;
@@ -241,7 +243,7 @@ float MarginPastEdge(const std::vector<Bounds>& floors, float x, float feet, flo
         if (holds(floor, x) && !covered(floor))
             under = &floor;
     if (!under)
-        return 0.0f;
+        return std::nullopt;
     const bool right = direction > 0.0f;
     float edge = right ? under->left : under->right;
     for (bool extended = true; extended;) {
@@ -385,18 +387,18 @@ Outcome Play(LevelWorld& world, const RouteMove& move, std::vector<float> jumps,
             outcome.result = "fell";
             return outcome;
         }
-        const bool grounded = world.collider->_onGround && body._velocity._y <= 0.0f;
         // Launches count as much as jumps; the edge crossed lies against the
-        // way the flight went.
+        // way the flight went. A touch that has no floor under the feet (a
+        // wall met in the air) is no landing.
         launched = launched || controller.input_ignored;
-        if (!grounded && flight == 0)
+        const float travel = world.Hero()._x >= flightFrom ? 1.0f : -1.0f;
+        const std::optional<float> margin =
+            world.collider->_onGround ? MarginPastEdge(floors, world.Hero()._x, world.Feet(), travel) : std::nullopt;
+        if (margin && (jumped || launched) && flight >= LandingFlightTurns)
+            outcome.narrowestLanding = std::min(outcome.narrowestLanding, *margin);
+        if (!margin && flight == 0)
             flightFrom = lastX;
-        if (grounded && (jumped || launched) && flight >= LandingFlightTurns) {
-            const float travel = world.Hero()._x >= flightFrom ? 1.0f : -1.0f;
-            outcome.narrowestLanding =
-                std::min(outcome.narrowestLanding, MarginPastEdge(floors, world.Hero()._x, world.Feet(), travel));
-        }
-        flight = grounded ? 0 : flight + 1;
+        flight = margin ? 0 : flight + 1;
         const bool inTarget = move.targetLeft <= world.Hero()._x && world.Hero()._x <= move.targetRight &&
                               std::fabs(world.Feet() - move.targetFeet) < FeetTolerance && body._velocity._y <= 0.0f;
         standing = inTarget ? standing + 1 : 0;
@@ -442,27 +444,33 @@ void Check(LevelWorld& world, Scenery& scenery, const RouteMove& move, Totals& t
         for (const auto& [earliest, latest] : move.windows) {
             const float turns = speed > 0.0f ? std::fabs(latest - earliest) / speed : 0.0f;
             totals.narrowestWindow = std::min(totals.narrowestWindow, turns);
+            char window[48];
+            std::snprintf(window, sizeof window, " window %.1f turns;", turns);
+            notes += window;
             if (turns < NarrowestWindowTurns) {
                 ok = false;
-                notes += " window at x " + std::to_string(earliest) + " only " + std::to_string(turns) + " turns;";
+                notes += " (under 12)";
             }
             if (!move.leftward)
                 totals.latestTakeOffs.push_back(latest);
         }
         if (std::isfinite(landing)) {
+            char room[48];
+            std::snprintf(room, sizeof room, " landing %.1f hero widths;", landing);
+            notes += room;
             totals.narrowestLanding = std::min(totals.narrowestLanding, landing);
             if (landing < NarrowestLandingWidths) {
                 ok = false;
-                notes += " landed " + std::to_string(landing) + " hero widths past an edge;";
+                notes += " (under 2)";
             }
         }
     }
     ++totals.moves;
     totals.failures += ok ? 0 : 1;
-    std::printf("  %-4s %-52s", ok ? "ok" : "FAIL", move.name.c_str());
+    std::printf("  %-4s %-66s%s", ok ? "ok" : "FAIL", move.name.c_str(), notes.c_str());
     for (const Outcome& outcome : outcomes)
         std::printf(" %s at (%.2f, %.2f);", outcome.result.c_str(), outcome.at._x, outcome.at._y);
-    std::printf("%s\n", notes.c_str());
+    std::printf("\n");
 }
 
 // Every pool on the way to the cave needs a planned jump whose window runs to
