@@ -8,9 +8,10 @@
 // edge it crossed, or when a goop pool has no jump planned over it that may
 // start as late as the last turn before it.
 //
-// Usage: level_route <layout.json>, run from the folder holding Assets (the
-// build's bin folder) with a display (Xvfb will do). tools/check_level.sh
-// builds and runs it.
+// Usage: level_route <layout.json> [--scan [part of a move's name]], run
+// from the folder holding Assets (the build's bin folder) with a display
+// (Xvfb will do). tools/check_level.sh builds and runs it; --scan lists
+// where each jump may start instead.
 #include "behaviors/BehaviorKillBox.h"
 #include "behaviors/BehaviorMovementAI.h"
 #include "behaviors/PlayerController.h"
@@ -159,7 +160,7 @@ public:
         died_ = false;
     }
 
-    // Entities the level made for the layout's objects of `kind`, nearest first to x.
+    // The entity named with `namePrefix` nearest to x.
     Entity* ObjectNear(const std::string& namePrefix, float x) const
     {
         Entity* nearest = nullptr;
@@ -223,10 +224,9 @@ private:
 };
 
 // How far past the edge it crossed the hero came down (none without a floor
-// under its feet): the floor under it,
-// followed back against the walking direction (-1 left, 1 right) along the
-// same height to where it drops away. A floor that meets a wall rising above
-// it has no edge on that side.
+// under its feet): the floor under it, followed back against the direction of
+// flight (-1 left, 1 right) along the same height to where it drops away. A
+// floor that meets a wall rising above it has no edge on that side.
 std::optional<float> MarginPastEdge(const std::vector<Bounds>& floors, float x, float feet, float direction)
 {
     const auto holds = [&](const Bounds& floor, float at) {
@@ -262,7 +262,7 @@ std::optional<float> MarginPastEdge(const std::vector<Bounds>& floors, float x, 
 }
 
 struct Outcome {
-    std::string result; // "reached", "died in goop", "fell", "stuck"
+    std::string result; // "reached", "reached before a jump", "died in goop", "fell", "stuck"
     Vector2D at;
     float narrowestLanding = std::numeric_limits<float>::infinity();
     float speed = 0.0f; // units per turn at the first take-off
@@ -272,7 +272,7 @@ struct Outcome {
 // at the band ends the move names, and whatever it does without parked away.
 class Scenery {
 public:
-    Scenery(LevelWorld& world, const LevelRoute& route) : world_(world), route_(route)
+    Scenery(LevelWorld& world, const LevelRoute& route) : world_(world)
     {
         for (const RouteObject& object : route.objects)
             if (Entity* entity = world.ObjectNear(Prefix(object.kind), object.at._x))
@@ -325,7 +325,6 @@ private:
     }
 
     LevelWorld& world_;
-    const LevelRoute& route_;
     std::vector<Placed> placed_;
 };
 
