@@ -56,11 +56,9 @@ OBJECT_SET = "level_objects.json"
 FOREGROUND_FIRSTGID = 1
 BACKGROUND_FIRSTGID = 1
 
-# Where each kind puts its origin relative to the ground it stands on, and the
-# archetype numbers the checks need (box and circle sizes of the factory).
-MUSHROOM_RADIUS, MUSHROOM_OFFSET = 0.45, 0.5
+# Where a rock puts its origin relative to the ground it stands on (the
+# factory's rock body box).
 ROCK_BODY = (0.8, 0.8, -0.1)          # width, height, offset y
-PLATFORM_COLLIDER_OFFSET = -0.15
 SPAWN_CLEARANCE = 0.2                 # spawn points sit a little above the ground
 NARRATION_HEIGHT, CHECKPOINT_HEIGHT = 20, 10
 
