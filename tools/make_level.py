@@ -3,9 +3,10 @@
 
 Writes the two Tiled JSON maps (foreground and background dirt layer), their
 tile sets, the editor tile set of the object templates, and the template and
-archetype files the maps place. Then plays every move of the layout's route
-with the hero's real movement numbers (hero_motion.py) and fails when one of
-them does not get through, or when a move marked "blocked" does.
+archetype files the maps place. Then replays the layout's route on the
+engine with the maps just written (tools/check_level.sh) and fails when a
+move does not get through, or when a move marked "blocked" does; --no-route
+leaves that out.
 
 Run with /usr/bin/python3 after tools/make_level_art.py. Deterministic.
 
@@ -23,14 +24,16 @@ platform's is its centre), "leaves" (single, lines, or arcs with "lift"), and
 walking right, jumping at either end of each "jump_window" pair, and passed
 when it stands in "target". "without" takes objects away, "expect": "blocked"
 turns the move into one that must fail, "platforms" holds platforms still at
-the given band ends, "release_at" lets go of the walk key there.
+the given band ends (centre x, y), "release_at" lets go of the walk key
+there, "recovery" marks a way back up after a miss (checked, not played by
+the bot).
 """
 import json
 import os
 import random
 import sys
 
-import hero_motion
+import subprocess
 import make_level_art as art
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,11 +56,9 @@ OBJECT_SET = "level_objects.json"
 FOREGROUND_FIRSTGID = 1
 BACKGROUND_FIRSTGID = 1
 
-# Where each kind puts its origin relative to the ground it stands on, and the
-# archetype numbers the checks need (box and circle sizes of the factory).
-MUSHROOM_RADIUS, MUSHROOM_OFFSET = 0.45, 0.5
+# Where a rock puts its origin relative to the ground it stands on (the
+# factory's rock body box).
 ROCK_BODY = (0.8, 0.8, -0.1)          # width, height, offset y
-PLATFORM_COLLIDER_OFFSET = -0.15
 SPAWN_CLEARANCE = 0.2                 # spawn points sit a little above the ground
 NARRATION_HEIGHT, CHECKPOINT_HEIGHT = 20, 10
 
@@ -360,9 +361,7 @@ def archetype_files(layout):
     hero = layout["hero"]
     files["Slime.json"] = template("Slime", "slime", 0.5, 1.0, {"Slime": {
         "updatePos": False, "mass": 0.51, "scale": {"_x": 0.5, "_y": 0.5},
-        "position": {"_x": hero["x"], "_y": hero["y"]},
-        "walk_speed": hero_motion.WALK_SPEED, "jump_height": hero_motion.JUMP_HEIGHT,
-        "jump_accel": hero_motion.JUMP_ACCEL}})
+        "position": {"_x": hero["x"], "_y": hero["y"]}}})
     files["Collectable.json"] = template("Collectable", "leaf", 0.55, 0.5,
                                          {"Collectable": {"_name": "Leaf", "_x": 0, "_y": 0}})
     files["Rock.json"] = template("Rock", "rock", 1, 1, {"Rock": {"_name": "Rock", "_x": 0, "_y": 0}})
@@ -380,15 +379,19 @@ def archetype_files(layout):
     for name, wall in layout["walls"].items():
         files[name + ".json"] = template("Wall", "wall", 0.5, wall["height"], {
             "Wall": {"_name": name, "_x": 0, "_y": 0, "_height": wall["height"]}})
-    for width in sorted({goop_width(pool) for pool in layout["goop"]}):
+    for width in sorted({goop_width(layout, pool) for pool in layout["goop"]}):
         height = GOOP_DEPTH_TILES * TILE - GOOP_SURFACE_DROP
         files[goop_file(width)] = template("Goop", "goop", width, height, {
             "Goop": {"_name": "Goop", "scl_x": width, "scl_y": height, "pos_x": 0, "pos_y": 0}})
     return files
 
 
-def goop_width(pool):
-    return round(abs(pool["x"][1] - pool["x"][0]) / TILE) * TILE
+def goop_width(layout, pool):
+    """The width of the pit the pool fills, its edges snapped as the grid
+    snaps them: a kill box any wider would reach into the ground beside it."""
+    half = layout["map"]["width"] * TILE / 2
+    left, right = (round((x + half) / TILE) for x in sorted(pool["x"]))
+    return (right - left) * TILE
 
 
 def goop_file(width):
@@ -425,7 +428,7 @@ def placements(grid, layout, leaves):
             objects["Props"].append((kind + ".json", x, y))
     for pool in layout["goop"]:
         left = snapped(grid, min(pool["x"]))
-        width = goop_width(pool)
+        width = goop_width(layout, pool)
         centre_y = (goop_surface(pool) + goop_floor(pool)) / 2
         objects["Props"].append((goop_file(width), left + width / 2, centre_y))
     for x, y in leaves:
@@ -463,106 +466,6 @@ def object_layer(layer_id, name, entries, sizes, grid, first_id):
 
 # ------------------------------------------------------------------ checks
 
-def collision_world(grid, layout, without=()):
-    boxes = []
-    for row in range(grid.height):
-        for column in range(grid.width):
-            if grid.cells[row][column] and grid.exposure(row, column, lambda m: m is not None):
-                left, top = grid.column_left(column), grid.row_top(row)
-                boxes.append(hero_motion.Box(left, top - TILE, left + TILE, top))
-    for pool in layout["goop"]:
-        left = snapped(grid, min(pool["x"]))
-        boxes.append(hero_motion.Box(left, goop_floor(pool), left + goop_width(pool), goop_surface(pool), "goop"))
-    circles = []
-    for item in layout["objects"]:
-        if item["kind"] in without:
-            continue
-        if item["kind"] in layout["mushrooms"]:
-            mushroom = layout["mushrooms"][item["kind"]]
-            circles.append(hero_motion.Circle(item["x"], item["y"] + MUSHROOM_OFFSET, MUSHROOM_RADIUS,
-                                              mushroom["bounce"], mushroom["bounceAngle"]))
-        elif item["kind"] == "Rock":
-            # Where the route pushes it to, when the move says so.
-            x = item.get("pushed_to", item["x"])
-            width, height, _ = ROCK_BODY
-            bottom = item["y"] + 0.02
-            boxes.append(hero_motion.Box(x - width / 2, bottom, x + width / 2, bottom + height))
-    return boxes, circles
-
-
-def platform_boxes(layout, move):
-    """A platform held where the move needs it (one of its band ends)."""
-    platform = layout["platform"]
-    boxes = []
-    for x, y in move.get("platforms", []):
-        half_w, half_h = platform["scl_x"] / 2, platform["scl_y"] / 2
-        centre = y + PLATFORM_COLLIDER_OFFSET
-        boxes.append(hero_motion.Box(x - half_w, centre - half_h, x + half_w, centre + half_h))
-    return boxes
-
-
-def play_move(move, boxes, circles, jump_at, hover_phase):
-    """Runs the hero from a standing start; returns (where it stood, outcome).
-    A hero at rest bobs on a two-turn cycle (vertical speed 0, then one turn
-    of gravity); a jump pressed in the second phase gets one push fewer, so
-    every move is played with the press in each phase."""
-    hero = hero_motion.Hero(*move["start"])
-    near = [b for b in boxes if b.right > move["start"][0] - 4 and b.left < move["start"][0] + move.get("reach", 60)]
-    jumps = list(jump_at)
-    release = move.get("release_at")
-    hero.press_right()
-    target = move["target"]
-    standing = 0
-    for _ in range(move.get("turns", 900)):
-        if hero.jump_held and hero.vy < 0:
-            hero.release_jump()     # players let go of jump on the way down
-        in_phase = (hero.vy == 0) == (hover_phase == 0) or hero.airborne
-        if jumps and hero.x >= jumps[0] and in_phase:
-            jumps.pop(0)
-            hero.release_jump()
-            hero.press_jump()
-        if release is not None and hero.x >= release and hero.right_held:
-            hero.release_right()
-        if not hero.input_ignored and release is None:
-            if not hero.right_held:
-                hero.press_right()  # a player presses again after a launch
-            elif hero.vx == 0 and hero.last_speed > hero_motion.WALK_SPEED:
-                # Stopped by a wall at full speed, the controller gives no more
-                # walking force until the key is pressed again: a player taps it.
-                hero.release_right()
-                hero.press_right()
-        hero.turn(near, circles)
-        if hero.dead:
-            return (hero.x, hero.y), "died in goop"
-        if hero.y < move["start"][1] - 15:
-            return (hero.x, hero.y), "fell"
-        feet = hero.y + hero_motion.OFFSET_Y - hero_motion.RADIUS
-        if target["x"][0] <= hero.x <= target["x"][1] and abs(feet - target["y"]) < 0.02 and hero.vy <= 0:
-            standing += 1
-            if standing >= 2:
-                return (hero.x, hero.y), "reached"
-        else:
-            standing = 0
-    return (hero.x, hero.y), "stuck"
-
-
-def check_route(grid, layout):
-    failures = 0
-    print("route checks (hero's real movement numbers):")
-    for move in layout["route"]:
-        boxes, circles = collision_world(grid, layout, without=move.get("without", []))
-        boxes += platform_boxes(layout, move)
-        windows = move.get("jump_window")
-        tries = [[]] if windows is None else [[w[k] for w in windows] for k in range(2)]
-        outcomes = [play_move(move, boxes, circles, jump_at, phase) for jump_at in tries for phase in (0, 1)]
-        expect_blocked = move.get("expect") == "blocked"
-        ok = all((result == "reached") != expect_blocked for _, result in outcomes)
-        failures += 0 if ok else 1
-        summary = "; ".join("%s at (%.2f, %.2f)" % (result, x, y) for (x, y), result in outcomes)
-        print("  %-4s %-46s %s" % ("ok" if ok else "FAIL", move["name"], summary))
-    return failures
-
-
 NARRATOR_LINES = 12
 LEAVES_AT_LEAST = 110      # 100 complete the level; a few spare for the ones missed
 CREDITS_X = 135
@@ -583,19 +486,6 @@ def check_layout(objects):
     for problem in problems:
         print("layout:", problem)
     return len(problems)
-
-
-def report_jump_numbers():
-    """The running jump's reach, for either moment of the resting bob."""
-    numbers = []
-    for phase in (0, 1):
-        arc = hero_motion.free_jump_arc(phase)
-        apex_turn = max(range(len(arc)), key=lambda k: arc[k][1])
-        back = next(k for k in range(apex_turn, len(arc)) if arc[k][1] <= 0)
-        numbers.append((arc[apex_turn][1], apex_turn + 1, arc[back][0], arc[-1][0] - arc[-2][0]))
-    low, high = sorted(numbers)
-    print("running jump: apex %.2f to %.2f units after %d to %d turns, %.2f to %.2f across at take-off height; "
-          "walking speed %.4f units per turn" % (low[0], high[0], low[1], high[1], low[2], high[2], low[3]))
 
 
 # ------------------------------------------------------------------ output
@@ -668,10 +558,16 @@ def main():
              sum(counts[m + ".json"] for m in layout["mushrooms"]), len(layout["walls"]), solid_cells))
     for section in layout["sections"]:
         print("  section %-28s x %7.1f to %7.1f" % (section["name"], section["x"][0], section["x"][1]))
-    report_jump_numbers()
-    failures = check_layout(objects) + check_route(grid, layout)
-    if failures:
-        sys.exit("%d check(s) failed" % failures)
+    if check_layout(objects):
+        sys.exit("the layout breaks the level's rules")
+    if "--no-route" not in sys.argv:
+        check_route()
+
+
+def check_route():
+    """Replays the route on the engine itself, with the maps just written."""
+    if subprocess.call(["bash", os.path.join(HERE, "check_level.sh")]) != 0:
+        sys.exit("the route does not get through")
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@
 #include "physics/RigidBody.h"
 
 #include "TestSupport.h"
+#include "gameplay/StageSystems.h"
 #include "graphics/GraphicsTestSupport.h"
 
 #include <cstdint>
@@ -42,12 +43,7 @@ protected:
         GraphicsTest::SetUp();
         now = 0;
         Stopwatch::SetClock(&StageClock);
-        // A system made for the first time registers its own listeners (the
-        // graphics system would draw and advance skeletons each turn); the
-        // stage runs only the ones it names.
-        MakeSystems();
-        Director::Get().Reset();
-        Listen();
+        ListenAsLevelTurn("test");
         BehaviorSystem& behaviors = BehaviorSystem::Get();
         if (behaviors.IsPaused())
             behaviors.TogglePause(nullptr);
@@ -190,36 +186,6 @@ private:
         zone->AddComponent(
             CollisionManager::Get().CreateBox(1.0f, height, ColliderCategory::Trigger, {}, "Zone Collider", false, false));
         return zone;
-    }
-
-    static void MakeSystems()
-    {
-        BehaviorSystem::Get();
-        CollisionManager::Get();
-        PhysicsManager::Get();
-        ParticleSystem::Get();
-        EntityManager::Get();
-    }
-
-    // The singletons registered these once, with a director the earlier cases have reset since.
-    void Listen()
-    {
-        Director& director = Director::Get();
-        constexpr const char* registrant = "test";
-        director.AddListener(onEngineUpdate, &BehaviorSystem::Get(), &BehaviorSystem::Update, registrant);
-        director.AddListener(onEngineUpdate, &CollisionManager::Get(), &CollisionManager::Update, registrant);
-        director.AddListener(onEngineUpdate, &PhysicsManager::Get(), &PhysicsManager::Update, registrant);
-        director.AddListener(onEngineUpdate, &ParticleSystem::Get(), &ParticleSystem::Update, registrant);
-        director.AddListener(onEngineUpdate, &EntityManager::Get(), &EntityManager::Update, registrant);
-        director.AddListener(onSceneUnload, &PhysicsManager::Get(), &PhysicsManager::Unload, registrant);
-        director.AddListener(onSceneUnload, &ParticleSystem::Get(), &ParticleSystem::OnSceneUnload, registrant);
-        director.AddListener(onSceneUnload, &EntityManager::Get(), &EntityManager::Unload, registrant);
-        director.AddListener(onSceneUnload, &BehaviorSystem::Get(), &BehaviorSystem::ClearRegistry, registrant);
-        director.AddListener(onSceneUnload, &CollisionManager::Get(), &CollisionManager::Unload, registrant);
-        director.AddListener(removeRigidBody, &PhysicsManager::Get(), &PhysicsManager::RemoveRigidBody, registrant);
-        director.AddListener(removeTransform, &PhysicsManager::Get(), &PhysicsManager::RemoveTransform, registrant);
-        director.AddListener(onRotate, &CollisionManager::Get(), &CollisionManager::RotateOffset, registrant);
-        director.AddListener(onScale, &CollisionManager::Get(), &CollisionManager::ResizeToScale, registrant);
     }
 
     void OnPlay(EventData name) { played.emplace_back(static_cast<const char*>(name)); }

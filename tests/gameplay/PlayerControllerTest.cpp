@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,61 @@ TEST_F(PlayerControllerTest, WalkingIntoAnUprightMushroomsSideStopsTheHeroAgains
     Press(WalkLeft);
     Turns(40);
     EXPECT_LT(Position(hero)._x, against - 1.0f);
+}
+
+TEST_F(PlayerControllerTest, AHeroBesideOrUnderAMushroomCapStepsOutAndCanJumpAway)
+{
+    struct CapCase {
+        const char* name;
+        float bounceDegrees;
+        float baseY;     // the mushroom's origin; its dome's centre is 0.5 above
+        float heroX;     // the hero's feet, on the floor at y 0, overlapping the dome
+        std::optional<InputAction> walk;
+    };
+    const CapCase cases[] = {
+        {"beside an upright cap", 90.0f, 0.0f, 1.5f, {}},
+        {"walking into a tilted cap from the right", 60.0f, 0.0f, 2.5f, WalkLeft},
+        {"walking into an upright cap from the left", 90.0f, 0.0f, 1.5f, WalkRight},
+        {"under the flank of a cap above the floor", 60.0f, 0.3f, 1.7f, {}},
+        {"straight under a cap above the floor", 90.0f, 0.3f, 2.0f, {}},
+    };
+    constexpr float Reach = 0.45f + 0.25f; // dome and hero radii
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tiles("Floor", -6.0f, 0.0f, 19);
+        Entity* mushroom = Spawn("Mushroom_1", {2.0f, c.baseY});
+        CircleCol* dome = CollisionManager::Get().CreateCircle(0.45f, ColliderCategory::Stationary, false,
+                                                               {0.0f, 0.5f}, "Mushroom Collider");
+        mushroom->AddComponent(dome);
+        dome->_bounce = 3.5f;
+        dome->_bounceAngle = c.bounceDegrees * 3.14159f / 180.0f;
+        Entity* hero = Slime({c.heroX, 0.01f});
+        const auto clearance = [&] {
+            const Vector2D apart = hero->Get<CircleCol>(ColliderType)->Centre() - dome->Centre();
+            return std::sqrt(apart._x * apart._x + apart._y * apart._y) - Reach;
+        };
+        if (c.walk)
+            Press(*c.walk);
+        Turns(40);
+        EXPECT_GT(clearance(), -0.01f) << "still inside the cap";
+        EXPECT_NEAR(Feet(hero), 0.0f, 0.01f) << "pushed into the floor or lifted off it";
+        const float restingX = Position(hero)._x;
+        Turns(20);
+        EXPECT_NEAR(Position(hero)._x, restingX, 0.01f) << "wedged against the cap, it creeps";
+
+        Press(Jump);
+        float peak = 0.0f;
+        for (int turn = 0; turn < 30; ++turn) {
+            Turn();
+            peak = std::max(peak, Feet(hero));
+        }
+        Release(Jump);
+        if (c.walk)
+            Release(*c.walk);
+        EXPECT_GT(peak, 0.4f) << "the jump did not take it away";
+        Director::Get().Send(onSceneUnload);
+        Turn();
+    }
 }
 
 TEST_F(PlayerControllerTest, IgnoredInputFreezesTheStateAndBrakesOnTheGroundOnly)

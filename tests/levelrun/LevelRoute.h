@@ -1,7 +1,7 @@
 #pragma once
 // The level's sections and the route through it, read from the layout
-// description the level script builds the maps from and replays the route
-// of: the bot and the script play the same moves.
+// description the level script builds the maps from. The route checker
+// replays every move on the real engine; the bot plays the main path.
 #include "entities/Vector2D.h"
 #include "entities/MetaManager.h"
 
@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tovel::Testing {
@@ -19,33 +20,51 @@ struct LevelSection {
     float right = 0.0f;
 };
 
-// One move of the route: from `start`, walking right, a jump at each of
-// `jumps`, done when the hero stands in the target band.
+// One move of the route: from `start`, walking right (or left), a jump
+// somewhere in each of `windows` (the earliest and the latest take-off),
+// done when the hero stands in the target band.
 struct RouteMove {
     std::string name;
     Vector2D start;
-    std::vector<float> jumps;
-    // Where a moving platform has to be (a band end) when the move is made.
-    std::vector<float> platforms;
+    std::vector<std::pair<float, float>> windows;
+    // Where a moving platform is held (a band end, x and y) for the move.
+    std::vector<Vector2D> platforms;
     float targetLeft = 0.0f;
     float targetRight = 0.0f;
     float targetFeet = 0.0f;
     std::optional<float> releaseAt;
     int turns = 900;
+    // Object kinds taken away for the move; with `blocked` the move must fail.
+    std::vector<std::string> without;
+    bool blocked = false;
+    // A way back up after a miss: checked, but not part of a run through.
+    bool recovery = false;
+    // Walking left; the windows then run from right to left.
+    bool leftward = false;
+
+    bool OnMainPath() const { return !blocked && without.empty() && !recovery; }
+    // The middle of every window, where a player aims.
+    std::vector<float> MiddleJumps() const
+    {
+        std::vector<float> jumps;
+        for (const auto& [earliest, latest] : windows)
+            jumps.push_back((earliest + latest) / 2.0f);
+        return jumps;
+    }
 };
 
-// A rock and where the route leaves it to be climbed.
-struct RouteRock {
+// An object the layout places, on the ground at `at`; a rock also says where
+// the route leaves it to be climbed.
+struct RouteObject {
+    std::string kind;
     Vector2D at;
-    float pushedTo = 0.0f;
+    std::optional<float> pushedTo;
 };
 
 struct LevelRoute {
     std::vector<LevelSection> sections;
-    // Only the moves that must succeed; the script's "blocked" checks are
-    // about the level without an object and have no place in a real run.
     std::vector<RouteMove> moves;
-    std::vector<RouteRock> rocks;
+    std::vector<RouteObject> objects;
     Vector2D heroStart;
 };
 
@@ -61,21 +80,21 @@ inline LevelRoute ReadLevelRoute(const std::string& path)
     route.heroStart = {number(hero["x"]), number(hero["y"])};
     for (const rapidjson::Value& section : layout["sections"].GetArray())
         route.sections.push_back({section["name"].GetString(), number(section["x"][0]), number(section["x"][1])});
-    for (const rapidjson::Value& object : layout["objects"].GetArray())
-        if (std::string(object["kind"].GetString()) == "Rock")
-            route.rocks.push_back({{number(object["x"]), number(object["y"])}, number(object["pushed_to"])});
+    for (const rapidjson::Value& object : layout["objects"].GetArray()) {
+        RouteObject placed{object["kind"].GetString(), {number(object["x"]), number(object["y"])}, std::nullopt};
+        if (object.HasMember("pushed_to"))
+            placed.pushedTo = number(object["pushed_to"]);
+        route.objects.push_back(placed);
+    }
     for (const rapidjson::Value& entry : layout["route"].GetArray()) {
-        if (entry.HasMember("expect") || entry.HasMember("without"))
-            continue;
         RouteMove move;
         move.name = entry["name"].GetString();
         move.start = {number(entry["start"][0]), number(entry["start"][1])};
-        // Either end of a window works; the middle leaves room either side.
         for (const rapidjson::Value& window : entry["jump_window"].GetArray())
-            move.jumps.push_back((number(window[0]) + number(window[1])) / 2.0f);
+            move.windows.emplace_back(number(window[0]), number(window[1]));
         if (entry.HasMember("platforms"))
             for (const rapidjson::Value& platform : entry["platforms"].GetArray())
-                move.platforms.push_back(number(platform[0]));
+                move.platforms.push_back({number(platform[0]), number(platform[1])});
         const rapidjson::Value& target = entry["target"];
         move.targetLeft = number(target["x"][0]);
         move.targetRight = number(target["x"][1]);
@@ -84,6 +103,12 @@ inline LevelRoute ReadLevelRoute(const std::string& path)
             move.releaseAt = number(entry["release_at"]);
         if (entry.HasMember("turns"))
             move.turns = entry["turns"].GetInt();
+        if (entry.HasMember("without"))
+            for (const rapidjson::Value& kind : entry["without"].GetArray())
+                move.without.emplace_back(kind.GetString());
+        move.blocked = entry.HasMember("expect") && std::string(entry["expect"].GetString()) == "blocked";
+        move.recovery = entry.HasMember("recovery") && entry["recovery"].GetBool();
+        move.leftward = entry.HasMember("walk") && std::string(entry["walk"].GetString()) == "left";
         route.moves.push_back(move);
     }
     return route;

@@ -28,8 +28,6 @@ namespace {
 
 constexpr float CreditsX = 135.0f;
 constexpr int CreditsPage = 5;
-constexpr float FeetBelowOrigin = 0.065f; // the hero's circle: radius 0.25 around 0.185 above its origin
-constexpr float WalkSpeed = 0.275f;
 // Far enough before a jump to be at full speed when it comes.
 constexpr float RunUp = 0.8f;
 constexpr float PlatformReach = 1.5f; // half the platform and the hero's radius
@@ -45,9 +43,8 @@ constexpr float RestingFall = -0.05f;
 constexpr float RunUpBeforeObstacle = 1.0f;
 constexpr float BrakingDistance = 0.5f; // from walking speed, key let go
 constexpr float JumpBeforeObstacle = 0.6f;
-// Measured on the level: units per turn at walking speed, turns from a
-// running jump to landing a little higher, turns a platform rests at a band end.
-constexpr float RunningSpeed = 0.038f;
+// Measured on the level: turns from a running jump to landing a little
+// higher, turns a platform rests at a band end.
 constexpr float BoardingFlightTurns = 90.0f;
 constexpr float PauseTurns = 59.0f;
 
@@ -67,11 +64,11 @@ protected:
         level.Init();
         route = ReadLevelRoute(TOVEL_TEST_SOURCE "/../tools/level_layout.json");
         hero = EntityManager::Get().Find("Slime");
-        for (const RouteRock& placed : route.rocks)
+        for (const RouteObject& placed : route.objects)
             for (const auto& [name, entity] : EntityManager::Get().Live())
-                if (name.starts_with("Rock") && entity->Get<Transform>(TransformType) &&
+                if (placed.pushedTo && name.starts_with("Rock") && entity->Get<Transform>(TransformType) &&
                     std::abs(Where(entity.get())._x - placed.at._x) < 0.1f)
-                    rocks.emplace_back(entity.get(), placed.pushedTo);
+                    rocks.emplace_back(entity.get(), *placed.pushedTo);
         if (hero)
             controller = hero->Get<PlayerController>(BehaviorType, "Player Controller");
     }
@@ -106,7 +103,11 @@ protected:
     // -- the hero
     Vector2D Hero() const { return Where(hero); }
     Vector2D Velocity() const { return BodyOf(hero)._velocity; }
-    float Feet() const { return Hero()._y - FeetBelowOrigin; }
+    float Feet() const
+    {
+        const auto* circle = static_cast<const CircleCol*>(CollisionManager::Get().PlayerCollider());
+        return Hero()._y + circle->_offset._y - circle->_radius;
+    }
     bool Dead() const { return std::ranges::find(played, std::string("Player_Death")) != played.end(); }
     bool Fell() const { return Hero()._y < lowest - 15.0f; }
     std::string Whereabouts() const
@@ -136,6 +137,10 @@ protected:
         // turns, with the skeletons advanced by the time between them.
         if (turns % DrawEvery == 0)
             GraphicsSystem::Get().Update(PackFrameTime(DrawEvery / 60.0f));
+        // The walking speed, as the hero reaches it on flat ground.
+        if (Standing() && rightHeld)
+            runningSpeed = std::max(runningSpeed, Hero()._x - lastX);
+        lastX = Hero()._x;
         furthest = std::max(furthest, Hero()._x);
         lowest = std::min(lowest, Hero()._y);
         // A hero at rest touches the ground every other turn.
@@ -186,7 +191,7 @@ protected:
             if (BackTo(heldAt - RunUpBeforeObstacle).empty())
                 runUpJumpAt = heldAt - JumpBeforeObstacle;
             SetKey(GLFW_KEY_D, true);
-        } else if (std::abs(Velocity()._x) < 1e-4f && controller->last_speed > WalkSpeed) {
+        } else if (std::abs(Velocity()._x) < 1e-4f && controller->last_speed > controller->walk_speed) {
             SetKey(GLFW_KEY_D, false);
             Play();
             SetKey(GLFW_KEY_D, true);
@@ -274,17 +279,17 @@ protected:
 
     // Gets into place for a move: walking up to its start, or for a move that
     // needs a platform, waiting until the platform is where the move needs it.
-    std::string Approach(const RouteMove& move)
+    std::string Approach(const RouteMove& move, const std::vector<float>& jumps)
     {
         if (move.platforms.empty()) {
             return PlayUntil([&] { return Hero()._x >= move.start._x; }, 3000, true);
         }
-        const float platformAt = move.platforms.front();
+        const float platformAt = move.platforms.front()._x;
         const bool riding = std::abs(PlatformNear(Hero()._x) - Hero()._x) < PlatformReach;
         if (riding) {
             SetKey(GLFW_KEY_D, false);
         } else {
-            const float stopAt = move.jumps.front() - RunUp;
+            const float stopAt = jumps.front() - RunUp;
             std::string failure = BackTo(stopAt);
             if (failure.empty())
                 failure = PlayUntil([&] { return Hero()._x >= stopAt - BrakingDistance; }, 3000, true);
@@ -297,7 +302,7 @@ protected:
             return PlayUntil([&] { return std::abs(PlatformNear(platformAt) - platformAt) < 0.05f; }, 1000, false);
         // Off at the moment that brings the hero down on the platform in the
         // middle of its pause at the band end.
-        const float leadTurns = (move.jumps.front() - Hero()._x) / RunningSpeed + BoardingFlightTurns - PauseTurns / 2;
+        const float leadTurns = (jumps.front() - Hero()._x) / runningSpeed + BoardingFlightTurns - PauseTurns / 2;
         float platformBefore = PlatformNear(platformAt);
         return PlayUntil(
             [&] {
@@ -311,7 +316,8 @@ protected:
 
     std::string Make(const RouteMove& move)
     {
-        std::string failure = Approach(move);
+        const std::vector<float> jumps = move.MiddleJumps();
+        std::string failure = Approach(move, jumps);
         if (!failure.empty())
             return "getting to the start: " + failure;
         walkUntil = move.releaseAt.value_or(std::numeric_limits<float>::max());
@@ -323,11 +329,11 @@ protected:
                 if (awaitingTakeOff && rising) {
                     awaitingTakeOff = false;
                     ++nextJump;
-                } else if (!awaitingTakeOff && nextJump < move.jumps.size() && Hero()._x >= move.jumps[nextJump] &&
+                } else if (!awaitingTakeOff && nextJump < jumps.size() && Hero()._x >= jumps[nextJump] &&
                            Standing() && !jumpHeld) {
                     awaitingTakeOff = true;
                     Jump();
-                } else if (!move.platforms.empty() && nextJump == move.jumps.size() && !rising && Standing()) {
+                } else if (!move.platforms.empty() && nextJump == jumps.size() && !rising && Standing()) {
                     walkUntil = Hero()._x; // landed on the platform: stand and ride
                 }
                 const bool inTarget = Hero()._x >= move.targetLeft && Hero()._x <= move.targetRight &&
@@ -367,6 +373,8 @@ protected:
     int turns = 0;
     int offGround = 0;
     float furthest = -std::numeric_limits<float>::max();
+    float lastX = 0.0f;
+    float runningSpeed = 0.0f;
     float lowest = std::numeric_limits<float>::max();
 };
 
@@ -382,6 +390,8 @@ TEST_F(LevelRunTest, BotPlaysFromTheStartThroughEverySectionIntoTheCave)
     std::string failure;
     std::string failedMove;
     for (const RouteMove& move : route.moves) {
+        if (!move.OnMainPath())
+            continue;
         failure = Make(move);
         if (!failure.empty()) {
             failedMove = move.name;

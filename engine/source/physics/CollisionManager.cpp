@@ -353,6 +353,10 @@ void CollisionManager::Resolve(Contact& contact)
         }
         if (otherImmovable)
             moved->_velocity = {v._x, 0.0f};
+    } else if (!movedCollider->IsBox() && !otherCollider->IsBox() && otherImmovable) {
+        StepAsideFromDome(*transform, *moved, static_cast<const CircleCol&>(*movedCollider),
+                          static_cast<const CircleCol&>(*otherCollider));
+        return;
     } else if (n._x != 0.0f && otherImmovable) {
         transform->SetTranslation(t + n * p * SideCorrection);
         moved->_velocity = {0.0f, v._y};
@@ -365,6 +369,28 @@ void CollisionManager::Resolve(Contact& contact)
     }
     if (n._y > 0.0f && otherCollider->_bounce * BounceScale > 0.0f)
         Bounce(movedCollider, otherCollider, moved);
+}
+
+void CollisionManager::StepAsideFromDome(Transform& transform, RigidBody& body, const CircleCol& mover,
+                                         const CircleCol& dome)
+{
+    // Beside or under a dome (a mushroom's cap), a push along the normal
+    // drives the body down into the ground and cuts every rise, wedging it
+    // under the cap. It steps out sideways to where the two circles just
+    // touch instead, stops only its speed into the dome, and keeps its
+    // vertical speed: a jump from there rises along the flank onto the top.
+    const Vector2D centre = mover.Centre();
+    const Vector2D domeCentre = dome.Centre();
+    const float reach = mover._radius + dome._radius;
+    const float rise = centre._y - domeCentre._y;
+    const float across = std::sqrt(std::max(reach * reach - rise * rise, 0.0f)) + DomeClearance;
+    float side = centre._x > domeCentre._x ? 1.0f : -1.0f;
+    if (centre._x == domeCentre._x)
+        side = body._velocity._x > 0.0f ? -1.0f : 1.0f; // straight below: back out the way it came
+    transform.SetTranslation(
+        {transform._translation._x + domeCentre._x + side * across - centre._x, transform._translation._y});
+    if (body._velocity._x * side < 0.0f)
+        body._velocity._x = 0.0f;
 }
 
 void CollisionManager::Bounce(Collider* moved, Collider* other, RigidBody* body)

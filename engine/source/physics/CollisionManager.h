@@ -16,6 +16,7 @@ class BoxCol;
 class CircleCol;
 class Entity;
 class RigidBody;
+class Transform;
 
 // Files every registered collider by category, tests the pairs the game cares
 // about once per update (player against objects, stationary colliders and
@@ -34,6 +35,7 @@ public:
     static constexpr float VerticalLaunchMin = 1.5f;
     static constexpr float VerticalLaunchMax = 1.6f;
     static constexpr float ImmovableMass = 1000.0f;
+    static constexpr float DomeClearance = 0.001f; // left between a body and the dome it steps aside from
 
     static CollisionManager& Get();
     CollisionManager();
@@ -101,6 +103,8 @@ private:
     Contact* Touch(Collider* a, Collider* b);
     void QueueEvents(std::initializer_list<EventId> ids, Contact* contact);
     void Bounce(Collider* moved, Collider* other, RigidBody* body);
+    static void StepAsideFromDome(Transform& transform, RigidBody& body, const CircleCol& mover,
+                                  const CircleCol& dome);
     void RecycleContacts();
     void ForgetAll();
     template <class Select>
