@@ -89,6 +89,19 @@ TEST_F(PlayerControllerTest, WalkingPushesUntilTheWalkSpeedIsPassedThenHoldsItsS
     EXPECT_TRUE(Heard("Stop:Player_Footsteps"));
 }
 
+TEST_F(PlayerControllerTest, AHeroStoppedWhileWalkingWalksOnWithoutANewPress)
+{
+    Entity* hero = HeroOnFloor();
+    Press(WalkRight);
+    Turns(60);
+    // A wall's contact takes the speed away; the key stays held.
+    Body(hero)._velocity._x = 0.0f;
+    Turns(2); // the speed record follows the loss, then the push comes back
+    EXPECT_GT(Body(hero)._velocity._x, 0.0f);
+    Turns(60);
+    EXPECT_FLOAT_EQ(Body(hero)._velocity._x, 6 * 0.06375f); // the same top speed as from a standstill
+}
+
 TEST_F(PlayerControllerTest, PlatformSpeedBonusRaisesTheTopSpeedForOneTurnAtATime)
 {
     Entity* hero = HeroOnFloor();
@@ -365,7 +378,7 @@ TEST_F(PlayerControllerTest, GroundUnderASpentJumpEndsItThoughAirborneIsClear)
     }
 }
 
-TEST_F(PlayerControllerTest, WalkingIntoAnUprightMushroomsSideStopsTheHeroAgainstIt)
+TEST_F(PlayerControllerTest, WalkingIntoAnUprightMushroomsSideHoldsTheHeroAgainstItUntilItJumpsOver)
 {
     Tiles("Floor", -6.0f, 0.0f, 19);
     // As the factory and the template make it: a dome whose centre stands
@@ -383,12 +396,14 @@ TEST_F(PlayerControllerTest, WalkingIntoAnUprightMushroomsSideStopsTheHeroAgains
     Turns(60);
     const float against = Position(hero)._x;
     EXPECT_LT(against, 2.0f - 0.6f);
-    EXPECT_EQ(Body(hero)._velocity._x, 0.0f) << "still pressing into the mushroom";
     EXPECT_NEAR(Feet(hero), 0.0f, 0.005f);
+    // Still walking into it: held in place on the ground, not wedged under the cap.
     Turns(30);
-    EXPECT_EQ(Position(hero)._x, against);
+    EXPECT_NEAR(Position(hero)._x, against, 0.01f);
+    EXPECT_NEAR(Feet(hero), 0.0f, 0.005f);
 
-    // From there a jump leaves the ground, and walking away works.
+    // A jump with the walk key still held leaves the ground and carries the
+    // hero over the mushroom, without a new press of the walk key.
     Press(Jump);
     float peak = 0.0f;
     for (int turn = 0; turn < 20; ++turn) {
@@ -397,11 +412,16 @@ TEST_F(PlayerControllerTest, WalkingIntoAnUprightMushroomsSideStopsTheHeroAgains
     }
     Release(Jump);
     EXPECT_GT(peak, 0.2f);
+    Turns(60);
+    EXPECT_GT(Position(hero)._x, 2.0f + 0.45f);
+
+    // And walking away works from there.
     Release(WalkRight);
     Turns(60);
+    const float over = Position(hero)._x;
     Press(WalkLeft);
-    Turns(40);
-    EXPECT_LT(Position(hero)._x, against - 1.0f);
+    Turns(10);
+    EXPECT_LT(Position(hero)._x, over - 0.2f);
 }
 
 TEST_F(PlayerControllerTest, AHeroBesideOrUnderAMushroomCapStepsOutAndCanJumpAway)

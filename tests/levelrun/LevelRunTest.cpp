@@ -152,8 +152,7 @@ protected:
         return offGround <= 1 && Velocity()._y <= 0.0f && Velocity()._y > RestingFall;
     }
 
-    // Walking right: pressed again after a launch, tapped when a wall stopped
-    // it at full speed (the controller then gives no more force until a new press).
+    // Walking right, pressed again after a launch.
     void KeepWalking()
     {
         if (comingDownOnRock) {
@@ -190,10 +189,6 @@ protected:
             const float heldAt = Hero()._x;
             if (BackTo(heldAt - RunUpBeforeObstacle).empty())
                 runUpJumpAt = heldAt - JumpBeforeObstacle;
-            SetKey(GLFW_KEY_D, true);
-        } else if (std::abs(Velocity()._x) < 1e-4f && controller->last_speed > controller->walk_speed) {
-            SetKey(GLFW_KEY_D, false);
-            Play();
             SetKey(GLFW_KEY_D, true);
         }
         if (Hero()._x >= progressMark + HeldUpProgress || Hero()._x < progressMark - HeldUpProgress) {

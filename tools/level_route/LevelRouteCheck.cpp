@@ -368,11 +368,6 @@ Outcome Play(LevelWorld& world, const RouteMove& move, std::vector<float> jumps,
             if (!controller.Has(walkHeld)) {
                 world.Key(walkKey, false); // a player presses again after a launch
                 world.Key(walkKey, true);
-            } else if (body._velocity._x == 0.0f && controller.last_speed > controller.walk_speed) {
-                // Stopped by a wall at full speed, the controller gives no
-                // more walking force until the key is pressed again: a tap.
-                world.Key(walkKey, false);
-                world.Key(walkKey, true);
             }
         }
         lastX = world.Hero()._x;

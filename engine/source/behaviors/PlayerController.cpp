@@ -11,6 +11,7 @@
 #include "physics/PhysicsManager.h"
 #include "physics/RigidBody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -172,9 +173,15 @@ void PlayerController::Move()
 void PlayerController::Walk(Flag held, float direction)
 {
     if (Has(held)) {
+        const float speed = std::fabs(body->_velocity._x);
         if (walk_speed + speed_bonus >= last_speed) {
             body->_force._x += direction * walk_force;
-            last_speed = std::fabs(body->_velocity._x);
+            last_speed = speed;
+        } else {
+            // Something took speed away (a wall, a step's side): the record
+            // follows it down, so a hero stopped while the key is held walks
+            // on as soon as the way is clear instead of waiting for a new press.
+            last_speed = std::min(last_speed, speed);
         }
         return;
     }
