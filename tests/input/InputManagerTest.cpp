@@ -230,7 +230,7 @@ TEST_F(Chords, ControlMuteChordsInOrder)
         std::vector<std::string> groups;
     };
     const MuteCase cases[] = {
-        {GLFW_KEY_B, {"Music", "Narrator", "Sound FX"}},
+        {GLFW_KEY_B, {"Master"}},
         {GLFW_KEY_M, {"Music"}},
         {GLFW_KEY_N, {"Narrator"}},
         {GLFW_KEY_X, {"Sound FX"}},

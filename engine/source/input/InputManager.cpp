@@ -155,11 +155,8 @@ void InputManager::ControlPress(int code)
 {
     Director& director = Director::Get();
     switch (code) {
-    case GLFW_KEY_B:
-        director.Queue(onStudioSysToggleMute, ConstData("Music"));
-        director.Queue(onStudioSysToggleMute, ConstData("Narrator"));
-        director.Queue(onStudioSysToggleMute, ConstData("Sound FX"));
-        break;
+    // Everything at once, over the groups' own mutes (StudioSystem::AllGroups).
+    case GLFW_KEY_B: director.Queue(onStudioSysToggleMute, ConstData("Master")); break;
     case GLFW_KEY_M: director.Queue(onStudioSysToggleMute, ConstData("Music")); break;
     case GLFW_KEY_N: director.Queue(onStudioSysToggleMute, ConstData("Narrator")); break;
     case GLFW_KEY_X: director.Queue(onStudioSysToggleMute, ConstData("Sound FX")); break;
