@@ -9,26 +9,26 @@
 namespace Tovel::Testing {
 
 // A fresh folder under the system's temporary folder, removed with the object.
-struct ScratchFolder {
+struct TempFolder {
     std::filesystem::path path;
-    ScratchFolder()
+    TempFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tovel_settings_XXXXXX").string();
         if (mkdtemp(pattern.data()))
             path = pattern;
     }
-    ~ScratchFolder()
+    ~TempFolder()
     {
         std::error_code error;
         std::filesystem::remove_all(path, error);
     }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 };
 
 // The game's settings kept in a scratch folder for one test; detached again after.
 struct ScratchSettings {
-    ScratchFolder folder;
+    TempFolder folder;
     ScratchSettings() { Settings::Get().Open(folder.path / "mirewick"); }
     ~ScratchSettings() { Settings::Get().Close(); }
     std::filesystem::path File() const { return Settings::Get().File(); }

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace Tovel {
 namespace {
 
-using Testing::ScratchFolder;
+using Testing::TempFolder;
 using Step = Settings::VolumeStep;
 
 std::string ReadText(const fs::path& path)
@@ -51,7 +51,7 @@ bool Parses(const std::string& text)
 
 class SettingsFile : public ::testing::Test {
 protected:
-    ScratchFolder scratch;
+    TempFolder scratch;
     fs::path folder = scratch.path / "config" / "mirewick";
     fs::path file = folder / "settings.json";
 

@@ -33,10 +33,7 @@ ActionEvents EventsOf(InputAction action)
 InputManager::InputManager(std::span<const KeyState> keys) : keys_(keys)
 {
     links.setWindowed = [] { GraphicsSystem::Get().SetWindowed(); };
-    links.setWindowedAtOrigin = [] {
-        GraphicsSystem& graphics = GraphicsSystem::Get();
-        graphics.PlaceWindowed(0, 0, graphics.DesktopMode().width, graphics.DesktopMode().height);
-    };
+    links.setWindowedAtOrigin = [] { GraphicsSystem::Get().SetWindowedAtCorner(); };
     links.setFullscreen = [] { GraphicsSystem::Get().SetFullscreen(); };
     links.toggleFullscreen = [] { GraphicsSystem::Get().ToggleFullscreen(); };
 }

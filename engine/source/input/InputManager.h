@@ -23,7 +23,7 @@ public:
     struct GameLinks {
         std::function<int()> currentScene;
         std::function<void()> setWindowed;         // F5
-        std::function<void()> setWindowedAtOrigin; // F6: at (0, 0), kept size, not fullscreen
+        std::function<void()> setWindowedAtOrigin; // F6: the window, in the work area's top left corner
         std::function<void()> setFullscreen;       // F7
         std::function<void()> toggleFullscreen;    // F11, Alt+Enter
         std::function<void()> respawn;             // Shift+R

@@ -9,6 +9,7 @@
 #include "menus/BehaviorBanner.h"
 #include "scenes/SceneManager.h"
 
+#include <algorithm>
 
 namespace Tovel {
 
@@ -19,6 +20,8 @@ constexpr float PauseBackgroundScale = 50.0f;
 
 const bool CursorShown = true;
 const bool CursorHidden = false;
+const bool Paused = true;
+const bool Running = false;
 
 bool InLevel()
 {
@@ -97,16 +100,46 @@ void MenuSystem::Shutdown(EventData data)
 
 void MenuSystem::OnMenuChange(EventData data)
 {
-    if (data)
-        ChangePage(*static_cast<const int*>(data));
+    if (!data)
+        return;
+    ChangePage(*static_cast<const int*>(data));
+    // Declining a question asked over the running level: back to playing.
+    if (InLevel() && paused_ && currentPage == NoPage)
+        Director::Get().Send(onInputSetPause, ConstData(&Running));
 }
 
 void MenuSystem::OnTrySceneChange(EventData data)
 {
     if (!data)
         return;
-    pendingScene = *static_cast<const int*>(data);
-    ChangePage(ConfirmPage);
+    const int requested = *static_cast<const int*>(data);
+    // Asked to quit again while the question stands (the close button once
+    // more): that is the answer.
+    if (currentPage == ConfirmPage && requested == SceneIndex::Quit && pendingScene == SceneIndex::Quit) {
+        Trace::Print(Trace::MODERATE, "Menu System: asked to quit again; quitting");
+        OnConfirmative(nullptr);
+        return;
+    }
+    pendingScene = requested;
+    if (InLevel() && !paused_)
+        AskOverPausedLevel();
+    else
+        ChangePage(ConfirmPage);
+    // A question nobody can answer must not stand in the way.
+    if (!ConfirmationShown()) {
+        Trace::Print(Trace::MODERATE, "Menu System: the confirmation page cannot be shown; going ahead at once");
+        OnConfirmative(nullptr);
+    }
+}
+
+void MenuSystem::AskOverPausedLevel()
+{
+    pausingForQuestion_ = true;
+    Director::Get().Send(onInputSetPause, ConstData(&Paused));
+    pausingForQuestion_ = false;
+    // Without the pause listeners (a partial set of systems) ask all the same.
+    if (currentPage != ConfirmPage)
+        ChangePage(ConfirmPage);
 }
 
 void MenuSystem::OnConfirmative(EventData)
@@ -116,6 +149,13 @@ void MenuSystem::OnConfirmative(EventData)
     Director::Get().Send(onSceneChange, &pendingScene);
     pendingScene = -1;
     ChangePage(NoPage);
+}
+
+bool MenuSystem::ConfirmationShown() const
+{
+    const std::vector<Entity*>& shown = pages[ConfirmPage].entities;
+    return currentPage == ConfirmPage && !shown.empty() &&
+           std::ranges::none_of(shown, [](const Entity* widget) { return widget == nullptr; });
 }
 
 void MenuSystem::ChangePage(int requested)
@@ -236,7 +276,7 @@ bool MenuSystem::TogglePause(EventData data)
     if (InLevel()) {
         if (!paused_) {
             Trace::Print(Trace::MODERATE, "Menu System: paused");
-            ChangePage(PausePage);
+            ChangePage(pausingForQuestion_ ? ConfirmPage : PausePage);
             ShowPauseBackground();
         } else {
             // Back through every page opened from the pause page; the history

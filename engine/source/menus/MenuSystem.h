@@ -59,6 +59,11 @@ private:
     void OnMenuChange(EventData data);
     void OnTrySceneChange(EventData data);
     void OnConfirmative(EventData data);
+    // The confirmation page shows every one of its widgets.
+    bool ConfirmationShown() const;
+    // In the level a question pauses the game as the pause menu does, with
+    // the question instead of the pause page.
+    void AskOverPausedLevel();
     void FillPages();
     Entity* ReadWidget(const std::string& file) const;
     void PlaceWidget(Entity& widget, bool inLevel) const;
@@ -67,6 +72,7 @@ private:
     std::array<Page, MenuPageCount> pages;
     int targetPage = NoPage;
     int currentPage = NoPage;
+    bool pausingForQuestion_ = false;
 
 public:
     std::deque<int> history;
