@@ -66,7 +66,7 @@ void MenuSystem::FillPages()
         "UI/ButtonLowNarration.json", "UI/ButtonMedNarration.json", "UI/ButtonHiNarration.json",
         "UI/ButtonMuteNarration.json"};
     pages[PausePage].files = {"UI/ButtonResume.json", "UI/ButtonOptions.json", "UI/ButtonMainMenu.json",
-                              "UI/ButtonQuit.json"};
+                              "UI/ButtonQuit.json", "UI/TextBoxPaused.json"};
     pages[ConfirmPage].files = {"UI/ButtonYes.json", "UI/ButtonNo.json", "UI/TextBoxAreYouSure.json"};
     pages[ControlsPage].files = {"UI/ButtonBackControls.json", "UI/TextBoxControls.json"};
     pages[MenuCreditsPage].files = {"UI/ButtonMMCredits.json"};
