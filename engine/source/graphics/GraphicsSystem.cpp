@@ -564,6 +564,7 @@ void GraphicsSystem::SetFullscreen()
     glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, FullscreenRefresh(mode->refreshRate));
     fullscreen_ = true;
     ReadFramebufferSize();
+    Trace::Print(Trace::MODERATE, "Graphics System: fullscreen %d x %d", mode->width, mode->height);
     Settings::Get().SetFullscreen(true);
 }
 
@@ -616,6 +617,7 @@ void GraphicsSystem::PlaceWindowed(int x, int y, int width, int height)
     keptWindow_ = ScreenRect{x, y, width, height};
     unsettledTurns_ = -1;
     ReadFramebufferSize();
+    Trace::Print(Trace::MODERATE, "Graphics System: windowed at %d, %d, %d x %d", x, y, width, height);
     Settings& settings = Settings::Get();
     settings.SetFullscreen(false);
     settings.SetWindow(*keptWindow_);
