@@ -213,12 +213,12 @@ def page_title(text, scale):
     """A page's heading shown over the level: the controls heading's bold
     letters and gold rule, outlined to stand clear of what lies behind."""
     size = (round(scale[0] * PIXELS_PER_UNIT), round(scale[1] * PIXELS_PER_UNIT))
-    face = font(BOLD, 0.1 * PIXELS_PER_UNIT)
+    face = font(BOLD, 0.15 * PIXELS_PER_UNIT)
     big = Image.new("RGBA", (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE))
     unit = PIXELS_PER_UNIT * SUPERSAMPLE
-    rule_y = big.size[1] * 0.5 + unit * 0.07
-    ImageDraw.Draw(big).rounded_rectangle((big.size[0] * 0.36, rule_y, big.size[0] * 0.64, rule_y + unit * 0.012),
-                                          radius=unit * 0.006, fill=rgba(BORDER))
+    rule_y = big.size[1] * 0.42 + unit * 0.095
+    ImageDraw.Draw(big).rounded_rectangle((big.size[0] * 0.36, rule_y, big.size[0] * 0.64, rule_y + unit * 0.014),
+                                          radius=unit * 0.007, fill=rgba(BORDER))
     rule = downsample(big, size)
     return Image.alpha_composite(rule, text_layer(size, [(text, face, 0.42, 0.5, "mm")],
                                                   outline=max(2, round(face.size * 0.05))))
@@ -621,7 +621,7 @@ VOLUME_ROW_Y = [-0.27, -0.42, -0.57]
 VOLUME_TITLE = (0.5, 0.11)
 CONTROLS_PANEL = (2.5, 1.18)
 ARE_YOU_SURE = (1.0, 0.22)
-PAUSED_TITLE = (0.8, 0.2)
+PAUSED_TITLE = (1.0, 0.3)
 # The fullscreen button's label while the game is fullscreen, and while windowed.
 FULLSCREEN_ON, FULLSCREEN_OFF = "UI/Text/fullscreen.png", "UI/Text/windowed.png"
 CREDITS_TEXT_SCALE = (1.3, 6.5)
@@ -682,7 +682,7 @@ def widgets():
         # Main menu complete their column from above.
         button("ButtonResume", 0, -0.1, "UI/Text/resume.png", "onInputPause"),
         button("ButtonMainMenu", 0, -0.34, "UI/Text/main_menu.png", "onTrySceneChange", MENU_SCENE),
-        text_box("TextBoxPaused", 0, 0.2, PAUSED_TITLE, "UI/Text/paused.png"),
+        text_box("TextBoxPaused", 0, 0.27, PAUSED_TITLE, "UI/Text/paused.png"),
         # Confirmation page.
         text_box("TextBoxAreYouSure", 0, -0.4, ARE_YOU_SURE, "UI/Text/are_you_sure.png"),
         button("ButtonYes", -0.35, -0.7, "UI/Text/yes.png", "onConfirmative"),
