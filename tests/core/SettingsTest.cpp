@@ -180,6 +180,7 @@ TEST_F(SettingsFile, HostileFilesGiveTheDefaultsOneTraceLineAndAreReplacedAtTheN
         Settings settings;
         const std::string output = Reopen(settings);
         EXPECT_EQ(LinesNaming(output, file.string()), 1) << output;
+        EXPECT_FALSE(settings.ReadCleanly());
         EXPECT_EQ(settings.Current(), c.expected);
 
         settings.SetVolumeStep(Settings::Effects, Step::Medium);
@@ -187,6 +188,7 @@ TEST_F(SettingsFile, HostileFilesGiveTheDefaultsOneTraceLineAndAreReplacedAtTheN
         EXPECT_TRUE(Parses(replaced)) << replaced.substr(0, 200);
         Settings again;
         EXPECT_EQ(Reopen(again), "") << "the replaced file reads cleanly";
+        EXPECT_TRUE(again.ReadCleanly());
         EXPECT_EQ(again.Current().steps[Settings::Effects], Step::Medium);
         EXPECT_EQ(again.Current().steps[Settings::Narration], c.expected.steps[Settings::Narration]);
     }

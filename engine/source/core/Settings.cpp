@@ -352,6 +352,7 @@ void Settings::Close()
     values_ = Values{};
     document_ = std::make_unique<Document>();
     writeFailed_ = false;
+    readCleanly_ = true;
 }
 
 void Settings::Read()
@@ -362,7 +363,8 @@ void Settings::Read()
     const ReadResult read = ReadBounded(file, text, why);
     if (read == ReadResult::Missing)
         return;
-    auto broken = [&file](const std::string& reason) {
+    auto broken = [this, &file](const std::string& reason) {
+        readCleanly_ = false;
         Trace::Print(Trace::MODERATE, "Settings: \"%s\" cannot be used (%s); the defaults hold until the next change "
                                       "replaces it", file.c_str(), reason.c_str());
     };
@@ -388,6 +390,7 @@ void Settings::Read()
     Reader(values_, problems).Root(parsed);
     document_->json.Swap(parsed);
     if (!problems.empty()) {
+        readCleanly_ = false;
         std::string list;
         for (const std::string& problem : problems)
             list += (list.empty() ? "" : "; ") + problem;

@@ -69,6 +69,8 @@ public:
     // Back to the detached defaults.
     void Close();
     bool IsOpen() const { return !folder_.empty(); }
+    // The last Open found a file (or none) with nothing to complain about.
+    bool ReadCleanly() const { return readCleanly_; }
     std::filesystem::path File() const;
 
     const Values& Current() const { return values_; }
@@ -98,6 +100,7 @@ private:
     Values values_;
     std::unique_ptr<Document> document_; // the file as read, unknown members included
     bool writeFailed_ = false;           // reported once per run
+    bool readCleanly_ = true;
     int writes_ = 0;
 };
 
