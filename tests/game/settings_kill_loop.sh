@@ -15,12 +15,19 @@ here="$(dirname "${BASH_SOURCE[0]}")"
 work="$(mktemp -d)"
 xvfb_pid=""
 game_pid=""
+presser=""
 cleanup() {
+  [ -n "$presser" ] && kill "$presser" 2>/dev/null || true
   [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A copy of its own: a rebuild during the loop must not change the game under it.
+cp "$game" "$work/mirewick"
+ln -s "$(dirname "$game")/Assets" "$work/Assets"
+game="$work/mirewick"
 
 Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
 xvfb_pid=$!
@@ -49,6 +56,7 @@ PY
 }
 
 broken=0
+ended=0
 complaints=0
 leftovers=0
 for round in $(seq "$rounds"); do
@@ -63,12 +71,17 @@ for round in $(seq "$rounds"); do
   fi
   window="$(xdotool search --name Mirewick 2>/dev/null | head -n 1 || true)"
   life="$(/usr/bin/python3 -c 'import random; print(round(random.uniform(0.05, 1.5), 3))')"
-  ( while :; do xdotool key ctrl+m F11 ctrl+b 2>/dev/null || true; done ) &
+  ( while kill -0 "$game_pid" 2>/dev/null; do xdotool key ctrl+m F11 ctrl+b 2>/dev/null || true; done ) &
   presser=$!
   sleep "$life"
-  kill -KILL "$game_pid"
+  if ! kill -KILL "$game_pid" 2>/dev/null; then
+    ended=$((ended + 1))
+    echo "round $round: the game had ended by itself; its last lines:"
+    tail -n 15 "$log"
+  fi
   kill "$presser" 2>/dev/null || true
   wait "$presser" 2>/dev/null || true
+  presser=""
   wait "$game_pid" 2>/dev/null || true
   game_pid=""
   if ! state="$(check)"; then
@@ -80,5 +93,5 @@ for round in $(seq "$rounds"); do
   [ "$temporaries" -le 1 ] || leftovers=$((leftovers + 1))
 done
 echo "settings_kill_loop: $rounds kills, $broken broken files, $complaints complaints at the next start," \
-     "$leftovers rounds with stale temporaries"
-[ "$broken" -eq 0 ] && [ "$complaints" -eq 0 ] && [ "$leftovers" -eq 0 ]
+     "$leftovers rounds with stale temporaries, $ended games that ended before the kill"
+[ "$broken" -eq 0 ] && [ "$complaints" -eq 0 ] && [ "$leftovers" -eq 0 ] && [ "$ended" -eq 0 ]

@@ -517,11 +517,9 @@ bool Settings::Write()
         writeFailed_ = true;
         return false;
     }
-    // The rename itself reaches the disk with the folder.
-    if (const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
+    // The folder is not synced: after a power cut the rename may be lost,
+    // which leaves the old file, whole. That is allowed, and it halves the
+    // cost of a change made in the middle of a frame.
     writeFailed_ = false;
     ++writes_;
     return true;
