@@ -69,7 +69,6 @@ for round in $(seq "$rounds"); do
     complaints=$((complaints + 1))
     grep "Settings:" "$log"
   fi
-  window="$(xdotool search --name Mirewick 2>/dev/null | head -n 1 || true)"
   life="$(/usr/bin/python3 -c 'import random; print(round(random.uniform(0.05, 1.5), 3))')"
   ( while kill -0 "$game_pid" 2>/dev/null; do xdotool key ctrl+m F11 ctrl+b 2>/dev/null || true; done ) &
   presser=$!

@@ -342,26 +342,24 @@ void GraphicsSystem::CheckVisibility()
 
 void GraphicsSystem::SetUnmapped(bool unmapped)
 {
-    if (unmapped == unmapped_)
-        return;
-    const bool wasHidden = IsHidden();
-    unmapped_ = unmapped;
-    if (wasHidden != IsHidden()) {
-        Trace::Print(Trace::MODERATE, "Graphics System: window %s", IsHidden() ? "hidden; drawing stops" : "shown");
-        if (IsHidden())
-            PauseLevel();
-    }
+    ChangeHidden(iconified_, unmapped);
 }
 
 void GraphicsSystem::OnIconify(int iconified)
 {
+    ChangeHidden(iconified != 0, unmapped_);
+}
+
+void GraphicsSystem::ChangeHidden(bool iconified, bool unmapped)
+{
     const bool wasHidden = IsHidden();
-    iconified_ = iconified != 0;
-    if (wasHidden != IsHidden()) {
-        Trace::Print(Trace::MODERATE, "Graphics System: window %s", IsHidden() ? "hidden; drawing stops" : "shown");
-        if (IsHidden())
-            PauseLevel();
-    }
+    iconified_ = iconified;
+    unmapped_ = unmapped;
+    if (wasHidden == IsHidden())
+        return;
+    Trace::Print(Trace::MODERATE, "Graphics System: window %s", IsHidden() ? "hidden; drawing stops" : "shown");
+    if (IsHidden())
+        PauseLevel();
 }
 
 void GraphicsSystem::PauseLevel() const

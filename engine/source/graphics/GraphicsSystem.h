@@ -160,6 +160,7 @@ private:
     void KeepWindowPlace();
     void CheckVisibility();
     void SetUnmapped(bool unmapped);
+    void ChangeHidden(bool iconified, bool unmapped);
     void PauseLevel() const;
     void ReportCapabilities() const;
     void SetIcon();
