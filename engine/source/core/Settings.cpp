@@ -6,12 +6,16 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 namespace Tovel {
 
@@ -143,23 +147,20 @@ void SweepTemporaries(const std::filesystem::path& folder)
 // The member `key` of `parent` as an object, replacing whatever else stood there.
 Value& ObjectMember(Value& parent, const char* key, rapidjson::Document::AllocatorType& allocator)
 {
-    auto found = parent.FindMember(key);
-    if (found == parent.MemberEnd()) {
+    if (!parent.HasMember(key))
         parent.AddMember(Value(key, allocator), Value(rapidjson::kObjectType), allocator);
-        found = parent.FindMember(key);
-    } else if (!found->value.IsObject()) {
-        found->value.SetObject();
-    }
-    return found->value;
+    Value& member = parent[key];
+    if (!member.IsObject())
+        member.SetObject();
+    return member;
 }
 
 void SetMember(Value& parent, const char* key, Value value, rapidjson::Document::AllocatorType& allocator)
 {
-    auto found = parent.FindMember(key);
-    if (found == parent.MemberEnd())
-        parent.AddMember(Value(key, allocator), value, allocator);
+    if (parent.HasMember(key))
+        parent[key] = value;
     else
-        found->value = value;
+        parent.AddMember(Value(key, allocator), value, allocator);
 }
 
 // Reads the known members of a parsed file into `values`; every member that
