@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         MenuFixture::SetUp();
+        EntityFactory::Get().SetDataFolder({}); // the game's own widget files, whoever ran before
         menu.Init(nullptr);
         menu.ChangePage(NoPage);
         menu.pendingScene = -1;

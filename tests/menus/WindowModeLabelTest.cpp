@@ -16,7 +16,14 @@ BehaviorWindowModeLabel* LabelOf(const Entity& widget)
     return nullptr;
 }
 
-class WindowModeLabel : public MenuFixture {};
+class WindowModeLabel : public MenuFixture {
+protected:
+    void SetUp() override
+    {
+        MenuFixture::SetUp();
+        EntityFactory::Get().SetDataFolder({}); // the game's own widget files
+    }
+};
 
 // The options page's fullscreen button, from the game's own widget file.
 TEST_F(WindowModeLabel, TheFullscreenButtonShowsTheModeInForce)
