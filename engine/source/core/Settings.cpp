@@ -339,7 +339,8 @@ void Settings::Open(const std::filesystem::path& folder)
 {
     Close();
     if (folder.empty()) {
-        Trace::Print(Trace::MODERATE, "Settings: no home folder (HOME is not set); settings are not kept this run");
+        Trace::Print(Trace::MODERATE, "Settings: no home folder (neither XDG_CONFIG_HOME nor HOME is an absolute "
+                                      "path); settings are not kept this run");
         return;
     }
     folder_ = folder;
