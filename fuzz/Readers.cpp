@@ -14,6 +14,7 @@
 #include "graphics/skeleton/SkeletonData.h"
 #include "graphics/skeleton/SkeletonJson.h"
 #include "behaviors/BehaviorSystem.h"
+#include "core/Settings.h"
 #include "entities/EntityManager.h"
 #include "factory/EntityFactory.h"
 #include "levels/ContainedPath.h"
@@ -306,6 +307,18 @@ bool ReadWidget(std::span<const uint8_t> bytes)
     });
 }
 
+// The settings file as a start of the game reads it, then one change written
+// back with every member it kept.
+bool ReadSettings(std::span<const uint8_t> bytes)
+{
+    WriteScratch("settings/settings.json", bytes);
+    Settings settings;
+    settings.Open(Scratch() / "settings");
+    const bool accepted = settings.ReadCleanly();
+    settings.SetFullscreen(!settings.Current().fullscreen);
+    return accepted;
+}
+
 constexpr std::array kReaders = {
     Reader{"skeleton_json", &ReadSkeleton},
     Reader{"skeleton_with_atlas", &ReadSkeletonWithAtlas},
@@ -318,6 +331,7 @@ constexpr std::array kReaders = {
     Reader{"tiled_map", &ReadTiledMap, true},
     Reader{"archetype", &ReadArchetype, true},
     Reader{"widget", &ReadWidget, true},
+    Reader{"settings", &ReadSettings},
 };
 
 } // namespace

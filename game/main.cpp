@@ -1,4 +1,5 @@
 #include "core/Engine.h"
+#include "core/Settings.h"
 
 #include <csignal>
 #include <filesystem>
@@ -28,6 +29,8 @@ int main()
     EnterExecutableFolder();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // Read before the systems start: the window opens as the player left it.
+    Tovel::Settings::Get().Open(Tovel::Settings::DefaultFolder());
     static Tovel::Engine engine;
     return 0;
 }

@@ -8,7 +8,7 @@ cd "$root"
 corpus=fuzz/corpus
 rm -rf "$corpus"
 mkdir -p "$corpus"/{skeleton_json,skeleton_with_atlas,atlas,bank,bank_payload,guid_list,sound_file,image}
-mkdir -p "$corpus"/{tiled_map,archetype,widget}
+mkdir -p "$corpus"/{tiled_map,archetype,widget,settings}
 
 cp Assets/Art/Props/Mushroom/skeleton.json "$corpus/skeleton_json/mushroom_38.json"
 cp Assets/Art/Characters/Slime_Animation/skeleton.json "$corpus/skeleton_json/slime_42.json"
@@ -65,4 +65,19 @@ for source in sorted(pathlib.Path("Assets/Data/JSON/UI").glob("*.json")):
     if kind is not None and sum(1 for f in (corpus / "widget").glob(widgets[kind] + "*")) < 2:
         (corpus / "widget" / source.name).write_bytes(bytes([kind]) + source.read_bytes())
 PY
+# Settings as the game writes them, and one with members of a later version.
+cat > "$corpus/settings/game.json" <<'JSON'
+{
+  "audio": {
+    "music": {"volume": "low", "muted": false},
+    "effects": {"volume": "high", "muted": true},
+    "narration": {"volume": "medium", "muted": false},
+    "allMuted": false
+  },
+  "window": {"fullscreen": false, "x": 128, "y": 72, "width": 1024, "height": 576},
+  "bindings": {"Jump": ["W", "Space"], "WalkLeft": ["A", "Left"]}
+}
+JSON
+printf '{"window": {"fullscreen": true, "monitor": "left"}, "later": {"colour": [1, 2, 3]}}\n' \
+  > "$corpus/settings/later_version.json"
 du -sh "$corpus"/*

@@ -133,3 +133,12 @@ write("image", "gif_claims_gigapixels.png", b"GIF89a" + struct.pack("<HH", 65535
 write("image", "pnm_claims_gigapixels.png", b"P6\n100000 100000\n255\n\x00\x00\x00")
 write("image", "tga_by_name.tga", b"\x00\x00\x02" + b"\x00" * 9 + struct.pack("<HH", 65535, 65535) + b"\x20\x00")
 write("image", "empty.png", b"")
+
+# Settings files: the wrong shapes where members belong, nesting deep enough
+# to exhaust a recursive writer, a window out of range.
+write("settings", "members_of_wrong_types.json", json.dumps(
+    {"audio": {"music": {"volume": 7, "muted": "yes"}, "allMuted": []}, "window": {"fullscreen": 1, "x": "left"},
+     "bindings": {"Jump": [1, 2], "Duck": "S"}}))
+write("settings", "nested_deep_inside.json", '{"later": ' + "[" * 5000 + "]" * 5000 + "}")
+write("settings", "window_out_of_range.json", json.dumps({"window": {"x": 0, "y": 0, "width": 2 ** 31, "height": -1}}))
+write("settings", "not_an_object.json", "[true]")

@@ -185,6 +185,47 @@ def label_image(text, scale, face):
     return text_layer(size, [(text, face, 0.53, 0.5, "mm")])
 
 
+def toggle_label(text, scale, face, on):
+    """A switch's label: its name after a small box, ticked while the switch is on."""
+    size = (round(scale[0] * PIXELS_PER_UNIT), round(scale[1] * PIXELS_PER_UNIT))
+    probe = ImageDraw.Draw(Image.new("L", (1, 1)))
+    room = size[0] * 0.74
+    need = lambda f: f.size * 1.05 + probe.textlength(text, font=f)
+    if need(face) > room:
+        face = font(BOLD, face.size * room / need(face))
+    box, gap = face.size * 0.72, face.size * 0.33
+    start = (size[0] - need(face)) / 2
+    text_x = (start + box + gap + probe.textlength(text, font=face) / 2) / size[0]
+    big = Image.new("RGBA", (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE))
+    draw = ImageDraw.Draw(big)
+    s = SUPERSAMPLE
+    x0, y0 = start * s, (size[1] * 0.5 - box / 2) * s
+    rim = max(2, box * 0.12) * s
+    draw.rounded_rectangle((x0, y0, x0 + box * s, y0 + box * s), radius=box * 0.22 * s,
+                           fill=rgba(BANNER_DARK, 230), outline=rgba(BORDER), width=round(rim))
+    if on:
+        tick = [(x0 + box * 0.24 * s, y0 + box * 0.52 * s), (x0 + box * 0.43 * s, y0 + box * 0.72 * s),
+                (x0 + box * 0.78 * s, y0 + box * 0.28 * s)]
+        draw.line(tick, fill=rgba(HOVER), width=round(box * 0.16 * s), joint="curve")
+    image = downsample(big, size)
+    return Image.alpha_composite(image, text_layer(size, [(text, face, 0.53, text_x, "mm")]))
+
+
+def page_title(text, scale):
+    """A page's heading shown over the level: the controls heading's bold
+    letters and gold rule, outlined to stand clear of what lies behind."""
+    size = (round(scale[0] * PIXELS_PER_UNIT), round(scale[1] * PIXELS_PER_UNIT))
+    face = font(BOLD, 0.15 * PIXELS_PER_UNIT)
+    big = Image.new("RGBA", (size[0] * SUPERSAMPLE, size[1] * SUPERSAMPLE))
+    unit = PIXELS_PER_UNIT * SUPERSAMPLE
+    rule_y = big.size[1] * 0.42 + unit * 0.095
+    ImageDraw.Draw(big).rounded_rectangle((big.size[0] * 0.36, rule_y, big.size[0] * 0.64, rule_y + unit * 0.014),
+                                          radius=unit * 0.007, fill=rgba(BORDER))
+    rule = downsample(big, size)
+    return Image.alpha_composite(rule, text_layer(size, [(text, face, 0.42, 0.5, "mm")],
+                                                  outline=max(2, round(face.size * 0.05))))
+
+
 # ---------------------------------------------------------------- text boxes
 
 def text_haze(alpha, reach):
@@ -670,6 +711,9 @@ VOLUME_TITLE = (0.5, 0.11)
 CONTROLS_PANEL = (3.2, 1.18)
 CONTROLS_PANEL_Y = 0.12
 ARE_YOU_SURE = (1.0, 0.22)
+PAUSED_TITLE = (1.0, 0.3)
+# The fullscreen button's label while the game is fullscreen, and while windowed.
+FULLSCREEN_ON, FULLSCREEN_OFF = "UI/Text/fullscreen.png", "UI/Text/windowed.png"
 CREDITS_TEXT_SCALE = (1.3, 6.5)
 # Wide enough for screens up to 2.4 by 1; a soft backdrop needs no text resolution.
 CREDITS_BACKDROP = (4.8, 2.0)
@@ -701,6 +745,14 @@ def credits_roll():
     return start, (0, round(per_frame / 0.1667, 5)), round(travel / CREDITS_SPEED * 1000)
 
 
+def fullscreen_button(x):
+    """Switches with F11; its label shows the mode in force."""
+    file_name, content = button("ButtonFullscreen", x, BAR_Y, FULLSCREEN_ON, "onSimulatedKeyPress", KEY_F11,
+                                "onSimulatedKeyRelease", KEY_F11)
+    content["Button"]["_text_windowed"] = FULLSCREEN_OFF
+    return file_name, content
+
+
 def widgets():
     credits_start, credits_drift, credits_time = credits_roll()
     bar = [-0.975, -0.325, 0.325, 0.975]
@@ -710,8 +762,7 @@ def widgets():
         button("ButtonOptions", 0, -0.58, "UI/Text/options.png", "onMenuChange", OPTIONS_PAGE),
         button("ButtonQuit", 0, -0.82, "UI/Text/quit.png", "onTrySceneChange", QUIT, sound="Menu_SelectQuit1"),
         # Options page: the volume rows, then a bar of buttons.
-        button("ButtonFullscreen", bar[0], BAR_Y, "UI/Text/fullscreen.png", "onSimulatedKeyPress", KEY_F11,
-               "onSimulatedKeyRelease", KEY_F11),
+        fullscreen_button(bar[0]),
         button("ButtonControls", bar[1], BAR_Y, "UI/Text/controls.png", "onMenuChange", CONTROLS_PAGE),
         button("ButtonCredits", bar[2], BAR_Y, "UI/Text/credits.png", "onMenuChange", CREDITS_PAGE,
                "onParticleSBegin"),
@@ -721,6 +772,7 @@ def widgets():
         # Main menu complete their column from above.
         button("ButtonResume", 0, -0.1, "UI/Text/resume.png", "onInputPause"),
         button("ButtonMainMenu", 0, -0.34, "UI/Text/main_menu.png", "onTrySceneChange", MENU_SCENE),
+        text_box("TextBoxPaused", 0, 0.27, PAUSED_TITLE, "UI/Text/paused.png"),
         # Confirmation page.
         text_box("TextBoxAreYouSure", 0, -0.4, ARE_YOU_SURE, "UI/Text/are_you_sure.png"),
         button("ButtonYes", -0.35, -0.7, "UI/Text/yes.png", "onConfirmative"),
@@ -811,10 +863,14 @@ def main():
     for labels, scale, units in [(LABELS, BIG_BUTTON, 0.085), ([l[2:] for l in VOLUME_LEVELS], SMALL_BUTTON, 0.05)]:
         face = label_font([text for _, text in labels], scale, units)
         for image, text in labels:
-            save(label_image(text, scale, face), image)
+            save(toggle_label(text, scale, face, True) if image == FULLSCREEN_ON else label_image(text, scale, face),
+                 image)
+        if labels is LABELS:
+            save(toggle_label("Fullscreen", scale, face, False), FULLSCREEN_OFF)
     for _, _, image, text in VOLUME_GROUPS:
         save(group_title(text, VOLUME_TITLE), image)
     save(question_panel("Are you sure?", ARE_YOU_SURE), "UI/Text/are_you_sure.png")
+    save(page_title("Paused", PAUSED_TITLE), "UI/Text/paused.png")
     save(controls_panel(CONTROLS_PANEL), "UI/Text/controls_panel.png")
     # Each cap at the largest size its own name allows.
     for image, text in key_cap_images():

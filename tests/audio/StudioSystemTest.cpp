@@ -1,4 +1,5 @@
 #include "AudioTestSupport.h"
+#include "SettingsSupport.h"
 #include "TestSupport.h"
 #include "audio/StudioSystem.h"
 #include "graphics/CameraView.h"
@@ -228,6 +229,53 @@ TEST_F(StudioSystemGame, ToggleMuteRestoresTheVolumeBeforeIt)
     EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Music"), 0.0f);
     studio.ToggleMute("Music");
     EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Music"), 0.0f);
+}
+
+TEST_F(StudioSystemGame, MuteAllSilencesEveryGroupAndGivesBackTheirOwnMutes)
+{
+    studio.VolumeSetVCAMed(0);
+    studio.VolumeSetVCALow(1);
+    studio.ToggleMute("Music");
+    studio.ToggleMute(StudioSystem::AllGroups);
+    for (const char* vca : {"Music", "Sound FX", "Narrator"})
+        EXPECT_FLOAT_EQ(studio.VolumeGetVCA(vca), 0.0f) << vca;
+    studio.ToggleMute(StudioSystem::AllGroups);
+    EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Music"), 0.0f) << "still muted on its own";
+    EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Sound FX"), 0.33f);
+    EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Narrator"), 1.0f);
+    // Choosing a volume for a muted group is asking to hear it.
+    studio.VolumeSetVCAHi(0);
+    EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Music"), 1.0f);
+    studio.ToggleMute("Music");
+    EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Music"), 0.0f);
+}
+
+TEST_F(StudioSystemGame, VolumesAndMutesAreKeptForTheNextStart)
+{
+    Testing::ScratchSettings kept;
+    studio.VolumeSetVCALow(0);
+    studio.VolumeSetVCAMute(1);
+    studio.VolumeSetVCAMed(2);
+    studio.ToggleMute("Narrator");
+    studio.ToggleMute(StudioSystem::AllGroups);
+    studio.Shutdown(nullptr);
+
+    Settings::Get().Open(kept.folder.path / "mirewick"); // the next start reads the file
+    const Settings::Values& read = Settings::Get().Current();
+    EXPECT_EQ(read.steps, (std::array{Settings::VolumeStep::Low, Settings::VolumeStep::Mute,
+                                      Settings::VolumeStep::Medium}));
+    EXPECT_EQ(read.muted, (std::array{false, false, true}));
+    EXPECT_TRUE(read.allMuted);
+    testing::internal::CaptureStdout();
+    studio.Init(nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(studio.AllMuted());
+    studio.ToggleMute(StudioSystem::AllGroups);
+    EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Music"), 0.33f);
+    EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Sound FX"), 0.0f);
+    EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Narrator"), 0.0f) << "its own mute came back too";
+    studio.ToggleMute("Narrator");
+    EXPECT_FLOAT_EQ(studio.VolumeGetVCA("Narrator"), 0.66f);
 }
 
 TEST_F(StudioSystemGame, PauseWithFocusKeepsTheMusicAndDucksIt)

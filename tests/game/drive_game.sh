@@ -44,6 +44,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 
+# Settings of its own: none of the player's, and none left behind.
+export XDG_CONFIG_HOME="$work/config"
 ALSOFT_DRIVERS=null "$game" >"$log" 2>&1 &
 game_pid=$!
 seen=0

@@ -161,7 +161,7 @@ protected:
     }
 };
 
-TEST_F(WindowTest, StartsFullscreenAndTogglesToWindowedAtTwentyTwenty)
+TEST_F(WindowTest, StartsFullscreenAndTogglesToAWindowInsideTheWorkArea)
 {
     GLFWwindow* window = Graphics().Window();
     ASSERT_NE(window, nullptr);
@@ -172,10 +172,13 @@ TEST_F(WindowTest, StartsFullscreenAndTogglesToWindowedAtTwentyTwenty)
     Graphics().ToggleFullscreen();
     EXPECT_FALSE(Graphics().IsFullscreen());
     EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
-    int x = 0, y = 0;
-    glfwGetWindowPos(window, &x, &y);
-    EXPECT_EQ(x, 20);
-    EXPECT_EQ(y, 20);
+    ScreenRect placed;
+    glfwGetWindowPos(window, &placed.x, &placed.y);
+    glfwGetWindowSize(window, &placed.width, &placed.height);
+    const ScreenRect area = Graphics().WorkArea();
+    EXPECT_EQ(placed, FitWindow(area, Graphics().KeptWindow()));
+    EXPECT_LT(placed.width, area.width);
+    EXPECT_LT(placed.height, area.height);
 
     Graphics().ToggleFullscreen();
     EXPECT_TRUE(Graphics().IsFullscreen());

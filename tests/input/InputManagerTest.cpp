@@ -1,4 +1,5 @@
 #include "core/SceneIndex.h"
+#include "SettingsSupport.h"
 #include "input/InputFixture.h"
 
 #include <cstring>
@@ -69,6 +70,30 @@ TEST_F(Actions, AQueuedReleaseOutlivesARebindingOfItsKey)
     Deliver();
     ASSERT_EQ(log.names, (std::vector<std::string>{"onInputWalkLeft", "doneInputWalkLeft"}));
     EXPECT_EQ(*static_cast<const InputAction*>(log.data[1]), WalkLeft);
+}
+
+TEST(KeptBindings, TheLastRunsKeysAreInForceAndARebindingIsKept)
+{
+    Testing::ScratchSettings scratch;
+    Settings::Get().SetBindings({{"Jump", {"J"}}, {"WalkLeft", {"Q", "Left"}}});
+    Director::Get().Reset();
+    {
+        InputSystem input;
+        Director::Get().Send(onEngineInitialize);
+        const auto& bindings = input.Manager().Bindings();
+        EXPECT_EQ(bindings.at(GLFW_KEY_J), Jump);
+        EXPECT_EQ(bindings.at(GLFW_KEY_Q), WalkLeft);
+        EXPECT_FALSE(bindings.contains(GLFW_KEY_W)); // the defaults gave way
+        EXPECT_FALSE(bindings.contains(GLFW_KEY_A));
+        EXPECT_EQ(bindings.at(GLFW_KEY_D), WalkRight); // an action the file left out keeps its keys
+
+        ASSERT_TRUE(input.Manager().Rebind(Jump, 0, GLFW_KEY_K));
+    }
+    Director::Get().Reset();
+    EXPECT_EQ(Settings::Get().Bindings().at("Jump"), (std::vector<std::string>{"K"}));
+    Settings reread;
+    reread.Open(scratch.File().parent_path());
+    EXPECT_EQ(reread.Bindings().at("Jump"), (std::vector<std::string>{"K"}));
 }
 
 TEST_F(Actions, AShownMenuTakesThePressesButNotTheReleases)
@@ -255,7 +280,7 @@ TEST_F(Chords, ControlMuteChordsInOrder)
         std::vector<std::string> groups;
     };
     const MuteCase cases[] = {
-        {GLFW_KEY_B, {"Music", "Narrator", "Sound FX"}},
+        {GLFW_KEY_B, {"Master"}},
         {GLFW_KEY_M, {"Music"}},
         {GLFW_KEY_N, {"Narrator"}},
         {GLFW_KEY_X, {"Sound FX"}},

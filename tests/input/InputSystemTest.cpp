@@ -167,13 +167,14 @@ TEST_F(InputWindow, FunctionKeysSwitchTheWindowMode)
     EXPECT_NE(glfwGetWindowMonitor(window), nullptr);
     Tap(GLFW_KEY_F5);
     EXPECT_FALSE(Graphics().IsFullscreen());
-    EXPECT_EQ(Position(), std::make_pair(20, 20));
+    const ScreenRect placed = FitWindow(Graphics().WorkArea(), Graphics().KeptWindow());
+    EXPECT_EQ(Position(), std::make_pair(placed.x, placed.y)) << "inside the work area";
     Tap(GLFW_KEY_F11);
     EXPECT_TRUE(Graphics().IsFullscreen());
     Tap(GLFW_KEY_F6);
     EXPECT_FALSE(Graphics().IsFullscreen());
     EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
-    EXPECT_EQ(Position(), std::make_pair(0, 0));
+    EXPECT_EQ(Position(), std::make_pair(Graphics().WorkArea().x, Graphics().WorkArea().y));
     Key(GLFW_KEY_RIGHT_ALT, GLFW_PRESS);
     Tap(GLFW_KEY_ENTER);
     Key(GLFW_KEY_RIGHT_ALT, GLFW_RELEASE);

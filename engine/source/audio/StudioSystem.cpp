@@ -2,6 +2,7 @@
 
 #include "core/AssetPaths.h"
 #include "graphics/CameraView.h"
+#include "core/Settings.h"
 #include "core/Trace.h"
 #include "levels/ContainedPath.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 
 namespace Tovel {
@@ -39,6 +41,15 @@ bool PlaysThroughPause(const std::string& name)
 const char* VcaBySelector(int selector)
 {
     return selector == 1 ? "Sound FX" : selector == 2 ? "Narrator" : "Music";
+}
+
+// The settings group of a VCA, in the order of the selectors.
+std::optional<Settings::SoundGroup> GroupOf(std::string_view vca)
+{
+    for (int selector = 0; selector < Settings::GroupCount; ++selector)
+        if (vca == VcaBySelector(selector))
+            return static_cast<Settings::SoundGroup>(selector);
+    return std::nullopt;
 }
 
 // Marker names handed to the event queue must outlive the delivery, which
@@ -166,7 +177,9 @@ void StudioSystem::AddBankVcas(const EventAudio::Bank& bank)
         int retrieved = 0;
         Check(vca.GetPath(buffer.data(), size, &retrieved));
         const std::string path(buffer.data(), static_cast<size_t>(std::max(0, std::min(retrieved, size) - 1)));
-        vcas_[ShortName(path)] = VcaEntry{vca, 0.0f};
+        float volume = 1.0f;
+        Check(vca.GetVolume(&volume));
+        vcas_[ShortName(path)] = VcaEntry{vca, volume, false};
     }
 }
 
@@ -215,6 +228,7 @@ void StudioSystem::Init(EventData)
             AddBankVcas(bank);
     }
     BuildEvents();
+    RestoreSettings();
     RegisterRequests();
     Director::Get().Queue(onStudioSysInitialized);
 }
@@ -381,10 +395,39 @@ float StudioSystem::VolumeGet(const char* name)
     return volume;
 }
 
+void StudioSystem::Apply(VcaEntry& entry)
+{
+    Check(entry.vca.SetVolume(entry.muted || allMuted_ ? 0.0f : entry.chosen));
+}
+
+// Choosing a volume is asking to hear that group: it ends the group's own mute.
 void StudioSystem::SetVcaVolume(int selector, float volume)
 {
-    if (auto found = vcas_.find(VcaBySelector(selector)); found != vcas_.end())
-        Check(found->second.vca.SetVolume(volume));
+    const auto found = vcas_.find(VcaBySelector(selector));
+    if (found == vcas_.end())
+        return;
+    found->second.chosen = volume;
+    found->second.muted = false;
+    Apply(found->second);
+    if (const auto group = GroupOf(found->first)) {
+        if (const auto step = Settings::StepOf(volume))
+            Settings::Get().SetVolumeStep(*group, *step);
+        Settings::Get().SetMuted(*group, false);
+    }
+}
+
+void StudioSystem::RestoreSettings()
+{
+    const Settings::Values& kept = Settings::Get().Current();
+    allMuted_ = kept.allMuted;
+    for (int selector = 0; selector < Settings::GroupCount; ++selector) {
+        const auto found = vcas_.find(VcaBySelector(selector));
+        if (found == vcas_.end())
+            continue;
+        found->second.chosen = Settings::StepVolume(kept.steps[selector]);
+        found->second.muted = kept.muted[selector];
+        Apply(found->second);
+    }
 }
 
 void StudioSystem::VolumeSetVCAMute(int selector) { SetVcaVolume(selector, 0.0f); }
@@ -404,19 +447,21 @@ float StudioSystem::VolumeGetVCA(const char* name)
 
 void StudioSystem::ToggleMute(const char* name)
 {
+    if (name && std::string_view(name) == AllGroups) {
+        allMuted_ = !allMuted_;
+        for (auto& [vcaName, entry] : vcas_)
+            Apply(entry);
+        Settings::Get().SetAllMuted(allMuted_);
+        return;
+    }
     const auto found = name ? vcas_.find(name) : vcas_.end();
     if (found == vcas_.end())
         return;
     VcaEntry& entry = found->second;
-    if (entry.saved > 0.01f) {
-        Check(entry.vca.SetVolume(entry.saved));
-        entry.saved = 0.0f;
-        return;
-    }
-    float current = 0.0f;
-    Check(entry.vca.GetVolume(&current));
-    entry.saved = current;
-    Check(entry.vca.SetVolume(0.0f));
+    entry.muted = !entry.muted;
+    Apply(entry);
+    if (const auto group = GroupOf(found->first))
+        Settings::Get().SetMuted(*group, entry.muted);
 }
 
 bool StudioSystem::TogglePause(EventData)

@@ -39,10 +39,14 @@ public:
         bool placed = false;
         Vector2D place;
     };
+    // A VCA sounds at its chosen volume unless it or every group is muted.
     struct VcaEntry {
         EventAudio::Vca vca;
-        float saved = 0.0f;
+        float chosen = 1.0f;
+        bool muted = false;
     };
+    // The name ToggleMute takes for every group at once, over their own mutes.
+    static constexpr const char* AllGroups = "Master";
 
     static StudioSystem& Get();
     StudioSystem();
@@ -70,6 +74,7 @@ public:
     void VolumeSetVCAHi(int selector);
     float VolumeGetVCA(const char* name);
     void ToggleMute(const char* name);
+    bool AllMuted() const { return allMuted_; }
     void OnFocusChange(EventData data);
 
     // The key an event or VCA path is known by ("event:/SFX/Player/Jump" -> "Player_Jump").
@@ -100,6 +105,10 @@ private:
     EventEntry* Find(const char* name);
     static EventSlot& NextSlot(EventEntry& entry);
     void SetVcaVolume(int selector, float volume);
+    // The volume in force after a change of choice or mute.
+    void Apply(VcaEntry& entry);
+    // Volumes and mutes as the player left them (Settings).
+    void RestoreSettings();
     static const ListenerEntry<StudioSystem> requestListeners_[];
     void RegisterRequests();
     void RemoveListeners();
@@ -126,6 +135,7 @@ private:
     std::map<std::string, EventEntry> events_;
     std::map<std::string, VcaEntry> vcas_;
     bool focused_ = true;
+    bool allMuted_ = false;
     // After the first failing update no further one is tried.
     bool updateHealthy_ = true;
 };

@@ -12,6 +12,7 @@
 #include "menus/BehaviorBanner.h"
 #include "menus/BehaviorButton.h"
 #include "menus/BehaviorIcon.h"
+#include "menus/BehaviorWindowModeLabel.h"
 #include "physics/PhysicsManager.h"
 #include "scenes/SceneManager.h"
 
@@ -118,6 +119,8 @@ Entity* ReadButton(const std::string& file)
     const BehaviorButton::Pair values = ReadData(data);
     const std::string clickSound = data.String("_clicked_sfx", "Menu_SelectOptions");
     const bool instant = data.Bool("_is_instant", false);
+    // A second label for the game in a window: the button shows the mode in force.
+    const std::string windowedText = data.Image("_text_windowed");
 
     Entity* button = SpawnArchetype(factory, "Button", name);
     if (!button)
@@ -138,6 +141,11 @@ Entity* ReadButton(const std::string& file)
     if (auto* banner = button->Get<BehaviorBanner>(BehaviorType, "BehaviorBanner")) {
         banner->SetState("", text);
         banner->_basePosition = position;
+    }
+    if (!windowedText.empty() && !text.empty()) {
+        static unsigned labels = 0; // registry names must not repeat while an old page is being destroyed
+        button->AddComponent(BehaviorSystem::Get().Create<BehaviorWindowModeLabel>(
+            "WindowModeLabel" + std::to_string(labels++), false, text, windowedText));
     }
     SetPosition(*button, position);
     SetScale(*button, scale);

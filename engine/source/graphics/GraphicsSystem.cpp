@@ -2,6 +2,7 @@
 
 #include "core/AssetPaths.h"
 #include "core/SceneIndex.h"
+#include "core/Settings.h"
 #include "core/Trace.h"
 #include "graphics/DebugLines.h"
 #include "graphics/CameraView.h"
@@ -65,6 +66,24 @@ void OnWindowFocus(GLFWwindow*, int focused)
         windowOwner->OnFocusChange(focused);
 }
 
+void OnWindowPos(GLFWwindow*, int x, int y)
+{
+    if (windowOwner)
+        windowOwner->OnWindowMoved(x, y);
+}
+
+void OnWindowSize(GLFWwindow*, int width, int height)
+{
+    if (windowOwner)
+        windowOwner->OnWindowResized(width, height);
+}
+
+void OnWindowIconify(GLFWwindow*, int iconified)
+{
+    if (windowOwner)
+        windowOwner->OnIconify(iconified);
+}
+
 // Window icon and cursor images, in the layout GLFW copies from.
 struct WindowImage {
     std::unique_ptr<unsigned char[]> pixels;
@@ -97,7 +116,8 @@ const ListenerEntry<GraphicsSystem> GraphicsSystem::appearanceListeners_[] = {
     {onCursorSet, &GraphicsSystem::OnCursorSet},
 };
 
-GraphicsSystem::GraphicsSystem() : BaseSystem("Graphics System")
+GraphicsSystem::GraphicsSystem()
+    : BaseSystem("Graphics System"), hiddenWait_([](double seconds) { glfwWaitEventsTimeout(seconds); })
 {
     constexpr const char* registrant = "Tovel::GraphicsSystem::GraphicsSystem";
     RegisterLifecycle(this, registrant);
@@ -139,14 +159,29 @@ void GraphicsSystem::OpenWindow()
         Fail("no monitor found", lastGlfwError);
     desktopMode_ = {mode->width, mode->height, mode->redBits, mode->greenBits, mode->blueBits, mode->refreshRate};
     glfwWindowHint(GLFW_FOCUSED, GLFW_TRUE);
-    glfwWindowHint(GLFW_MAXIMIZED, GLFW_TRUE);
-
-    window_ = glfwCreateWindow(desktopMode_.width, desktopMode_.height, "Mirewick", nullptr, nullptr);
+    // The first start is fullscreen; after that the window opens as it was left.
+    const Settings::Values& kept = Settings::Get().Current();
+    keptWindow_ = kept.window;
+    glfwWindowHint(GLFW_MAXIMIZED, kept.fullscreen ? GLFW_TRUE : GLFW_FALSE);
+    // A window is placed before it is shown, so it never flashes elsewhere.
+    glfwWindowHint(GLFW_VISIBLE, kept.fullscreen ? GLFW_TRUE : GLFW_FALSE);
+    const ScreenRect first = FitWindow(WorkArea(), keptWindow_);
+    window_ = kept.fullscreen ? glfwCreateWindow(desktopMode_.width, desktopMode_.height, "Mirewick", nullptr, nullptr)
+                              : glfwCreateWindow(first.width, first.height, "Mirewick", nullptr, nullptr);
+    glfwDefaultWindowHints();
     if (!window_)
         Fail("cannot open an OpenGL 3.3 core window", lastGlfwError);
     windowOwner = this;
     glfwSetFramebufferSizeCallback(window_, &OnWindowFramebufferSize);
-    SetFullscreen();
+    if (kept.fullscreen) {
+        SetFullscreen();
+    } else {
+        SetWindowed();
+        glfwShowWindow(window_);
+    }
+    glfwSetWindowPosCallback(window_, &OnWindowPos);
+    glfwSetWindowSizeCallback(window_, &OnWindowSize);
+    glfwSetWindowIconifyCallback(window_, &OnWindowIconify);
     glfwMakeContextCurrent(window_);
     glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
 }
@@ -271,16 +306,93 @@ void GraphicsSystem::Update(EventData data)
     // deadline; presenting it first keeps the swaps on the beat.
     if (framePending_)
         glfwSwapBuffers(window_);
+    framePending_ = false;
     if (glfwWindowShouldClose(window_)) {
         // Closing goes through the quit question like the menu's quit button.
         Director::Get().Send(onTrySceneChange, ConstData(&SceneIndex::Quit));
         Director::Get().Queue(onStudioSysPlay, ConstData(quitSound));
         glfwSetWindowShouldClose(window_, GLFW_FALSE);
     }
-    glfwPollEvents();
+    if (IsHidden()) {
+        hiddenWait_(HiddenWait);
+        if (unmapped_)
+            SetUnmapped(!glfwGetWindowAttrib(window_, GLFW_VISIBLE));
+    } else {
+        glfwPollEvents();
+        CheckVisibility();
+    }
+    KeepWindowPlace();
+    if (IsHidden())
+        return;
     RenderFrame(UnpackFrameTime(data));
     glFlush();
     framePending_ = true;
+    ++framesDrawn_;
+}
+
+// Asking the window system is a round trip, so it is only done while the
+// window has no focus, and then only every few turns.
+void GraphicsSystem::CheckVisibility()
+{
+    if (focused_ || --turnsToVisibilityCheck_ > 0)
+        return;
+    turnsToVisibilityCheck_ = VisibilityCheckTurns;
+    SetUnmapped(!glfwGetWindowAttrib(window_, GLFW_VISIBLE));
+}
+
+void GraphicsSystem::SetUnmapped(bool unmapped)
+{
+    ChangeHidden(iconified_, unmapped);
+}
+
+void GraphicsSystem::OnIconify(int iconified)
+{
+    ChangeHidden(iconified != 0, unmapped_);
+}
+
+void GraphicsSystem::ChangeHidden(bool iconified, bool unmapped)
+{
+    const bool wasHidden = IsHidden();
+    iconified_ = iconified;
+    unmapped_ = unmapped;
+    if (wasHidden == IsHidden())
+        return;
+    Trace::Print(Trace::MODERATE, "Graphics System: window %s", IsHidden() ? "hidden; drawing stops" : "shown");
+    if (IsHidden())
+        PauseLevel();
+}
+
+void GraphicsSystem::PauseLevel() const
+{
+    if (sceneIndex_ && sceneIndex_() == SceneIndex::Level)
+        Director::Get().Queue(onInputSetPause, &pauseWanted);
+}
+
+void GraphicsSystem::OnWindowMoved(int x, int y)
+{
+    if (fullscreen_ || !keptWindow_ || iconified_)
+        return;
+    keptWindow_->x = x;
+    keptWindow_->y = y;
+    unsettledTurns_ = 0;
+}
+
+void GraphicsSystem::OnWindowResized(int width, int height)
+{
+    if (fullscreen_ || !keptWindow_ || iconified_ || width <= 0 || height <= 0)
+        return;
+    keptWindow_->width = width;
+    keptWindow_->height = height;
+    unsettledTurns_ = 0;
+}
+
+void GraphicsSystem::KeepWindowPlace()
+{
+    if (unsettledTurns_ < 0 || ++unsettledTurns_ < SettleTurns)
+        return;
+    unsettledTurns_ = -1;
+    if (keptWindow_)
+        Settings::Get().SetWindow(*keptWindow_);
 }
 
 void GraphicsSystem::RenderFrame(float dt)
@@ -339,9 +451,13 @@ void GraphicsSystem::Forget(IDrawable* drawable)
 void GraphicsSystem::Shutdown(EventData)
 {
     FreeImage_DeInitialise();
+    if (unsettledTurns_ >= 0 && keptWindow_)
+        Settings::Get().SetWindow(*keptWindow_);
+    unsettledTurns_ = -1;
     if (window_) {
         DeleteDrawObjects();
-        if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+        // Only fullscreen changed the monitor's mode; a window just closes.
+        if (GLFWmonitor* monitor = fullscreen_ ? glfwGetPrimaryMonitor() : nullptr)
             glfwSetWindowMonitor(window_, monitor, 0, 0, desktopMode_.width, desktopMode_.height,
                                  desktopMode_.refreshRate > 0 ? desktopMode_.refreshRate : 60);
         glGetError();
@@ -446,14 +562,48 @@ void GraphicsSystem::SetFullscreen()
     glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, FullscreenRefresh(mode->refreshRate));
     fullscreen_ = true;
     ReadFramebufferSize();
+    Trace::Print(Trace::MODERATE, "Graphics System: fullscreen %d x %d", mode->width, mode->height);
+    Settings::Get().SetFullscreen(true);
+}
+
+ScreenRect GraphicsSystem::WorkArea() const
+{
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (!monitor)
+        return {0, 0, desktopMode_.width, desktopMode_.height};
+    ScreenRect area;
+    glfwGetMonitorWorkarea(monitor, &area.x, &area.y, &area.width, &area.height);
+    if (area.width <= 0 || area.height <= 0) {
+        glfwGetMonitorPos(monitor, &area.x, &area.y);
+        const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+        area.width = mode ? mode->width : desktopMode_.width;
+        area.height = mode ? mode->height : desktopMode_.height;
+    }
+    return area;
+}
+
+FrameMargins GraphicsSystem::Frame() const
+{
+    FrameMargins frame;
+    if (window_ && !fullscreen_)
+        glfwGetWindowFrameSize(window_, &frame.left, &frame.top, &frame.right, &frame.bottom);
+    return frame;
 }
 
 void GraphicsSystem::SetWindowed()
 {
-    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
-    if (mode)
-        PlaceWindowed(20, 20, mode->width, mode->height);
+    const ScreenRect placed = FitWindow(WorkArea(), keptWindow_, Frame());
+    PlaceWindowed(placed.x, placed.y, placed.width, placed.height);
+}
+
+void GraphicsSystem::SetWindowedAtCorner()
+{
+    const FrameMargins frame = Frame();
+    const ScreenRect area = WorkArea();
+    ScreenRect placed = FitWindow(area, keptWindow_, frame);
+    placed.x = area.x + frame.left;
+    placed.y = area.y + frame.top;
+    PlaceWindowed(placed.x, placed.y, placed.width, placed.height);
 }
 
 void GraphicsSystem::PlaceWindowed(int x, int y, int width, int height)
@@ -462,7 +612,13 @@ void GraphicsSystem::PlaceWindowed(int x, int y, int width, int height)
         return;
     glfwSetWindowMonitor(window_, nullptr, x, y, width, height, 60);
     fullscreen_ = false;
+    keptWindow_ = ScreenRect{x, y, width, height};
+    unsettledTurns_ = -1;
     ReadFramebufferSize();
+    Trace::Print(Trace::MODERATE, "Graphics System: windowed at %d, %d, %d x %d", x, y, width, height);
+    Settings& settings = Settings::Get();
+    settings.SetFullscreen(false);
+    settings.SetWindow(*keptWindow_);
 }
 
 void GraphicsSystem::ToggleFullscreen()
@@ -502,10 +658,12 @@ void GraphicsSystem::OnCursorSet(EventData data)
 
 void GraphicsSystem::OnFocusChange(int focused)
 {
+    focused_ = focused != 0;
+    turnsToVisibilityCheck_ = VisibilityCheckTurns;
     int state = focused;
     Director::Get().Send(onWindowFocusChange, &state);
-    if (!focused && sceneIndex_ && sceneIndex_() == SceneIndex::Level)
-        Director::Get().Queue(onInputSetPause, &pauseWanted);
+    if (!focused)
+        PauseLevel();
 }
 
 void GraphicsSystem::MakeContextCurrent() const

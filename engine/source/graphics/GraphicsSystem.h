@@ -5,9 +5,11 @@
 #include "graphics/IDrawable.h"
 #include "graphics/QuadBatcher.h"
 #include "graphics/Texture.h"
+#include "graphics/WindowPlacement.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -76,12 +78,40 @@ public:
 
     Sprite* CreateSprite(const std::string& path, float depth, bool detached);
 
+    // Every switch is kept in the settings. Leaving fullscreen gives the
+    // window FitWindow places inside the primary monitor's work area.
     void SetFullscreen();
     void SetWindowed();
+    // The same window, in the work area's top left corner.
+    void SetWindowedAtCorner();
     void ToggleFullscreen();
     // Windowed at (x, y) with the given size, refresh 60.
     void PlaceWindowed(int x, int y, int width, int height);
     bool IsFullscreen() const { return fullscreen_; }
+    // The primary monitor's work area, or its whole mode where the platform
+    // reports none.
+    ScreenRect WorkArea() const;
+    // The last window the game had, once it had one.
+    const std::optional<ScreenRect>& KeptWindow() const { return keptWindow_; }
+    // The player moved or resized the window: kept once it has stood still a
+    // moment (and at shutdown), so a drag is not a stream of file writes.
+    void OnWindowMoved(int x, int y);
+    void OnWindowResized(int width, int height);
+    static constexpr int SettleTurns = 30;
+
+    // While iconified or unmapped nothing is drawn: each turn only waits for
+    // window events (a tenth of a second at most) and the level pauses as it
+    // does on focus loss. Iconifying is reported by the window manager;
+    // unmapping is asked of the window system a few times a second, and only
+    // while the window has no focus (a window that is hidden loses it).
+    void OnIconify(int iconified);
+    bool IsHidden() const { return iconified_ || unmapped_; }
+    static constexpr double HiddenWait = 0.1;
+    static constexpr int VisibilityCheckTurns = 15;
+    // How a hidden turn waits; tests give one that does not sleep.
+    void SetHiddenWait(std::function<void(double)> wait) { hiddenWait_ = std::move(wait); }
+    // Frames drawn since start-up.
+    long FramesDrawn() const { return framesDrawn_; }
 
     void OnBackgroundChanged(EventData data);
     void OnCursorSet(EventData data);
@@ -126,6 +156,12 @@ private:
     void LoadGl();
     void SetDrawState();
     void ReadFramebufferSize();
+    FrameMargins Frame() const;
+    void KeepWindowPlace();
+    void CheckVisibility();
+    void SetUnmapped(bool unmapped);
+    void ChangeHidden(bool iconified, bool unmapped);
+    void PauseLevel() const;
     void ReportCapabilities() const;
     void SetIcon();
     [[noreturn]] void Fail(const char* what, const std::string& detail);
@@ -136,6 +172,14 @@ private:
     std::pair<int, int> framebufferSize_{0, 0};
     QuadBatcher quads_;
     bool fullscreen_ = false;
+    std::optional<ScreenRect> keptWindow_;
+    int unsettledTurns_ = -1; // turns since the player last moved the window; -1: nothing to keep
+    bool focused_ = true;
+    bool iconified_ = false;
+    bool unmapped_ = false;
+    int turnsToVisibilityCheck_ = 0;
+    long framesDrawn_ = 0;
+    std::function<void(double)> hiddenWait_;
     // A frame is drawn and waits for the next turn's swap.
     bool framePending_ = false;
     Texture defaultTexture_;

@@ -1,6 +1,7 @@
 #include "input/InputManager.h"
 
 #include "core/AssetPaths.h"
+#include "core/Settings.h"
 #include "core/Trace.h"
 #include "graphics/GraphicsSystem.h"
 
@@ -44,10 +45,7 @@ EventData ValueOf(InputAction action)
 InputManager::InputManager(std::span<const KeyState> keys) : keys_(keys)
 {
     links.setWindowed = [] { GraphicsSystem::Get().SetWindowed(); };
-    links.setWindowedAtOrigin = [] {
-        GraphicsSystem& graphics = GraphicsSystem::Get();
-        graphics.PlaceWindowed(0, 0, graphics.DesktopMode().width, graphics.DesktopMode().height);
-    };
+    links.setWindowedAtOrigin = [] { GraphicsSystem::Get().SetWindowedAtCorner(); };
     links.setFullscreen = [] { GraphicsSystem::Get().SetFullscreen(); };
     links.toggleFullscreen = [] { GraphicsSystem::Get().ToggleFullscreen(); };
 }
@@ -64,7 +62,13 @@ void InputManager::Init()
     const std::string path = ResolveAssetPath(bindingsFile.c_str());
     if (!table_.Load(path))
         Trace::Print(Trace::MODERATE, "Input: no bindings read from %s; no key raises an action", path.c_str());
+    // The player's own keys from the last run go over the table's defaults,
+    // and every rebinding is kept for the next.
+    if (const auto kept = Settings::Get().Bindings(); !kept.empty())
+        table_.SetKeyNames(kept);
     FillBindings();
+    if (keptBindingsListener_ < 0)
+        keptBindingsListener_ = OnRebind([](const auto& names) { Settings::Get().SetBindings(names); });
     Director& director = Director::Get();
     for (EventId id : {onButtonPressed, onButtonReleased, onSimulatedProcessKey})
         director.AddListener(id, this, &InputManager::ProcessKey, "Tovel::InputManager::Init");
@@ -212,11 +216,8 @@ void InputManager::ControlPress(int code)
 {
     Director& director = Director::Get();
     switch (code) {
-    case GLFW_KEY_B:
-        director.Queue(onStudioSysToggleMute, ConstData("Music"));
-        director.Queue(onStudioSysToggleMute, ConstData("Narrator"));
-        director.Queue(onStudioSysToggleMute, ConstData("Sound FX"));
-        break;
+    // Everything at once, over the groups' own mutes (StudioSystem::AllGroups).
+    case GLFW_KEY_B: director.Queue(onStudioSysToggleMute, ConstData("Master")); break;
     case GLFW_KEY_M: director.Queue(onStudioSysToggleMute, ConstData("Music")); break;
     case GLFW_KEY_N: director.Queue(onStudioSysToggleMute, ConstData("Narrator")); break;
     case GLFW_KEY_X: director.Queue(onStudioSysToggleMute, ConstData("Sound FX")); break;

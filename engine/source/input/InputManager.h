@@ -28,7 +28,7 @@ public:
         // pausing raise no press (their releases still come).
         std::function<bool()> menuShown;
         std::function<void()> setWindowed;         // F5
-        std::function<void()> setWindowedAtOrigin; // F6: at (0, 0), kept size, not fullscreen
+        std::function<void()> setWindowedAtOrigin; // F6: the window, in the work area's top left corner
         std::function<void()> setFullscreen;       // F7
         std::function<void()> toggleFullscreen;    // F11, Alt+Enter
         std::function<void()> respawn;             // Shift+R
@@ -89,6 +89,7 @@ private:
     std::map<int, InputAction> bindings_;
     std::map<int, RebindListener> rebindListeners_;
     int nextRebindListener_ = 0;
+    int keptBindingsListener_ = -1; // keeps rebindings in the settings file
     int sceneSelection_ = 0;
 };
 

@@ -12,6 +12,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+
 namespace Tovel {
 
 namespace {
@@ -25,6 +27,8 @@ constexpr float RowTolerance = 0.05f;
 
 const bool CursorShown = true;
 const bool CursorHidden = false;
+const bool Paused = true;
+const bool Running = false;
 
 bool InLevel()
 {
@@ -69,7 +73,7 @@ void MenuSystem::FillPages()
         "UI/ButtonLowNarration.json", "UI/ButtonMedNarration.json", "UI/ButtonHiNarration.json",
         "UI/ButtonMuteNarration.json"};
     pages[PausePage].files = {"UI/ButtonResume.json", "UI/ButtonOptions.json", "UI/ButtonMainMenu.json",
-                              "UI/ButtonQuit.json"};
+                              "UI/ButtonQuit.json", "UI/TextBoxPaused.json"};
     pages[ConfirmPage].files = {"UI/ButtonYes.json", "UI/ButtonNo.json", "UI/TextBoxAreYouSure.json"};
     pages[ControlsPage].files = {"UI/ButtonBackControls.json", "UI/IconControls.json"};
     // A key button per key slot of each action the binding table holds.
@@ -116,16 +120,46 @@ void MenuSystem::Shutdown(EventData data)
 
 void MenuSystem::OnMenuChange(EventData data)
 {
-    if (data)
-        ChangePage(*static_cast<const int*>(data));
+    if (!data)
+        return;
+    ChangePage(*static_cast<const int*>(data));
+    // Declining a question asked over the running level: back to playing.
+    if (InLevel() && paused_ && currentPage == NoPage)
+        Director::Get().Send(onInputSetPause, ConstData(&Running));
 }
 
 void MenuSystem::OnTrySceneChange(EventData data)
 {
     if (!data)
         return;
-    pendingScene = *static_cast<const int*>(data);
-    ChangePage(ConfirmPage);
+    const int requested = *static_cast<const int*>(data);
+    // Asked to quit again while the question stands (the close button once
+    // more): that is the answer.
+    if (currentPage == ConfirmPage && requested == SceneIndex::Quit && pendingScene == SceneIndex::Quit) {
+        Trace::Print(Trace::MODERATE, "Menu System: asked to quit again; quitting");
+        OnConfirmative(nullptr);
+        return;
+    }
+    pendingScene = requested;
+    if (InLevel() && !paused_)
+        AskOverPausedLevel();
+    else
+        ChangePage(ConfirmPage);
+    // A question nobody can answer must not stand in the way.
+    if (!ConfirmationShown()) {
+        Trace::Print(Trace::MODERATE, "Menu System: the confirmation page cannot be shown; going ahead at once");
+        OnConfirmative(nullptr);
+    }
+}
+
+void MenuSystem::AskOverPausedLevel()
+{
+    pausingForQuestion_ = true;
+    Director::Get().Send(onInputSetPause, ConstData(&Paused));
+    pausingForQuestion_ = false;
+    // Without the pause listeners (a partial set of systems) ask all the same.
+    if (currentPage != ConfirmPage)
+        ChangePage(ConfirmPage);
 }
 
 void MenuSystem::OnConfirmative(EventData)
@@ -135,6 +169,13 @@ void MenuSystem::OnConfirmative(EventData)
     Director::Get().Send(onSceneChange, &pendingScene);
     pendingScene = -1;
     ChangePage(NoPage);
+}
+
+bool MenuSystem::ConfirmationShown() const
+{
+    const std::vector<Entity*>& shown = pages[ConfirmPage].entities;
+    return currentPage == ConfirmPage && !shown.empty() &&
+           std::ranges::none_of(shown, [](const Entity* widget) { return widget == nullptr; });
 }
 
 void MenuSystem::ChangePage(int requested)
@@ -333,7 +374,7 @@ bool MenuSystem::TogglePause(EventData data)
     if (InLevel()) {
         if (!paused_) {
             Trace::Print(Trace::MODERATE, "Menu System: paused");
-            ChangePage(PausePage);
+            ChangePage(pausingForQuestion_ ? ConfirmPage : PausePage);
             ShowPauseBackground();
         } else {
             // Back through every page opened from the pause page; the history

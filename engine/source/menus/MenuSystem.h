@@ -64,6 +64,11 @@ private:
     void OnMenuChange(EventData data);
     void OnTrySceneChange(EventData data);
     void OnConfirmative(EventData data);
+    // The confirmation page shows every one of its widgets.
+    bool ConfirmationShown() const;
+    // In the level a question pauses the game as the pause menu does, with
+    // the question instead of the pause page.
+    void AskOverPausedLevel();
     void FillPages();
     Entity* ReadWidget(const std::string& file) const;
     void PlaceWidget(Entity& widget, bool inLevel) const;
@@ -81,6 +86,7 @@ private:
     MenuFocus focus_;
     int shiftsHeld_ = 0; // for Shift+Tab
     BindingButtons bindings_;
+    bool pausingForQuestion_ = false;
 
 public:
     std::deque<int> history;

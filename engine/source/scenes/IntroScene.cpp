@@ -5,6 +5,7 @@
 #include "entities/EntityManager.h"
 #include "graphics/GraphicsSystem.h"
 #include "graphics/Sprite.h"
+#include "menus/MenuSystem.h"
 #include "physics/PhysicsManager.h"
 #include "scenes/SceneCommon.h"
 
@@ -13,6 +14,16 @@ namespace Tovel {
 namespace {
 constexpr const char* LogoName = "QuarnLogo";
 const bool Unpaused = false;
+// Behind the menu widgets (0.003 to 0.01), so a question asked during the
+// logos is never covered by them.
+constexpr float LogoDepth = 0.05f;
+
+// A page over the logos is the quit question: its clicks are its own and the
+// logos wait for the answer.
+bool QuestionShown()
+{
+    return MenuSystem::Get().CurrentPage() != NoPage;
+}
 
 // The sound of each logo stage. Each logo has one, so the intro is never
 // silent and the last one carries over to the menu music.
@@ -39,7 +50,7 @@ void IntroScene::Init()
     transform->SetScale({baseScale * 4.14f, baseScale});
     logo->AddComponent(transform);
     logo->AddComponent(
-        GraphicsSystem::Get().CreateSprite(ResolveAssetPath("Logos/Quarn_WHITE_1024px.png"), 0.0f, false));
+        GraphicsSystem::Get().CreateSprite(ResolveAssetPath("Logos/Quarn_WHITE_1024px.png"), LogoDepth, false));
     SceneCommon::PlaySound("Menu_QNLogo");
     loaded = true;
 }
@@ -56,6 +67,8 @@ void IntroScene::ShowLogo(const char* image, float scaleX, float scaleY)
 
 void IntroScene::Update(float dt)
 {
+    if (QuestionShown())
+        return;
     elapsed += dt;
     // One stage per update at most, so a long first frame still shows each logo.
     if (elapsed > stageLength && stage == 0) {
@@ -78,6 +91,8 @@ void IntroScene::Update(float dt)
 
 void IntroScene::Finish(EventData)
 {
+    if (QuestionShown())
+        return;
     Director& director = Director::Get();
     if (const char* sound = StageSound(stage))
         director.Send(onStudioSysStop, ConstData(sound));
