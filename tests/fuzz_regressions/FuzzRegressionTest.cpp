@@ -2,6 +2,8 @@
 
 #include "graphics/GraphicsTestSupport.h"
 
+#include "core/Trace.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +73,7 @@ TEST_F(FuzzRegressions, SavedInputsGiveOneTraceLineOrAreAccepted)
     ASSERT_FALSE(cases.empty());
     for (const auto& [reader, path] : cases) {
         SCOPED_TRACE(path.string());
+        Trace::FlushRepeats(); // each input's line counts, even one another input gave
         const Outcome outcome = Feed(*reader, path);
         if (reader->tracesEachLine)
             EXPECT_TRUE(outcome.accepted || outcome.lines >= 1) << outcome.output;

@@ -15,6 +15,12 @@
 //   "Mirewick:" on stderr and exits with status 1.
 // SEVERE marks a fault of the program itself, not of its input: Print writes
 // the line and throws std::runtime_error carrying the formatted text.
+// A line that comes again (a sound asked for every frame from a bank that did
+// not load) is written once; its repeats are counted and reported as
+// "… repeated N times" at most once per RepeatReportNs, and at FlushRepeats.
+// Lines about the game's own progress go through Status and always print.
+#include <cstdint>
+
 namespace Tovel::Trace {
 
 enum Level : int { EVENTS = 0, PEDANTIC = 1, DEBUG = 2, MODERATE = 3, SEVERE = 4 };
@@ -29,6 +35,20 @@ void Print(int level, const char* format, ...) __attribute__((format(printf, 2, 
 
 // Writes an already formatted line under the same threshold; never throws.
 void Write(int level, std::string_view text);
+
+// Like Print, for lines that repeat by design (a scene loaded, a page shown):
+// never counted as repeats.
+void Status(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Nanoseconds on any monotonic scale; the steady clock unless a test sets one
+// (null puts the steady clock back).
+using Clock = int64_t (*)();
+void SetClock(Clock clock);
+inline constexpr int64_t RepeatReportNs = 5'000'000'000;
+
+// Reports the repeats not yet reported and forgets every line seen, so each
+// prints afresh next time. The engine calls it when the run ends.
+void FlushRepeats();
 
 } // namespace Tovel::Trace
 

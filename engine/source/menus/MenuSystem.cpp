@@ -145,7 +145,7 @@ void MenuSystem::ChangePage(int requested)
             history.clear();
     }
     currentPage = targetPage;
-    Trace::Print(Trace::MODERATE, "Menu System: page %d shown", currentPage);
+    Trace::Status(Trace::MODERATE, "Menu System: page %d shown", currentPage);
 }
 
 Entity* MenuSystem::ReadWidget(const std::string& file) const
@@ -235,7 +235,7 @@ bool MenuSystem::TogglePause(EventData data)
 {
     if (InLevel()) {
         if (!paused_) {
-            Trace::Print(Trace::MODERATE, "Menu System: paused");
+            Trace::Status(Trace::MODERATE, "Menu System: paused");
             ChangePage(PausePage);
             ShowPauseBackground();
         } else {
@@ -249,7 +249,7 @@ bool MenuSystem::TogglePause(EventData data)
                 ChangePage(PreviousPage);
             }
             EntityManager::Get().DestroyEntity(PauseBackgroundName);
-            Trace::Print(Trace::MODERATE, "Menu System: resumed");
+            Trace::Status(Trace::MODERATE, "Menu System: resumed");
         }
     }
     return BaseSystem::TogglePause(data);
