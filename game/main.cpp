@@ -1,6 +1,8 @@
 #include "core/Engine.h"
+#include "scenes/EssentialFiles.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -26,6 +28,11 @@ void OnSignal(int)
 int main()
 {
     EnterExecutableFolder();
+    // A broken install stops here, before a window that could show nothing.
+    if (const std::string problem = Tovel::FindEssentialProblem(); !problem.empty()) {
+        std::fprintf(stderr, "Mirewick: %s\n", problem.c_str());
+        return 1;
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     static Tovel::Engine engine;

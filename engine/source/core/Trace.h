@@ -10,9 +10,12 @@
 // - A caller that must choose what comes next gets a result code instead:
 //   a bool, an empty string or id (ReadFileText, EventIdByName), the audio
 //   layer's Result. Such calls trace at most one line themselves.
-// - One case ends the process: the window system cannot start (no display,
-//   no window, no GL entry points). GraphicsSystem writes one line headed
-//   "Mirewick:" on stderr and exits with status 1.
+// - A run that could not be played ends the process: no data folder, an
+//   essential file missing or unparsable (shaders, level maps, the hero, the
+//   menu buttons: checked before the window opens, scenes/EssentialFiles),
+//   a shader that does not build, or a window system that cannot start (no
+//   display, no window, no GL entry points). One line headed "Mirewick:" on
+//   stderr names the cause, and the exit status is 1.
 // SEVERE marks a fault of the program itself, not of its input: Print writes
 // the line and throws std::runtime_error carrying the formatted text.
 // A line that comes again (a sound asked for every frame from a bank that did

@@ -44,14 +44,14 @@ GLuint MakeIndexBuffer(const std::array<uint16_t, 6>& indices)
     return buffer;
 }
 
-GLuint Program(const char* vertex, const char* fragment)
+GLuint Program(const ProgramFiles& files, std::string& problem)
 {
-    return MakeProgram(ResolveAssetPath(vertex), ResolveAssetPath(fragment));
+    return MakeProgram(ResolveAssetPath(files.vertex), ResolveAssetPath(files.fragment), problem);
 }
 
 } // namespace
 
-void CreateDrawObjects()
+std::string CreateDrawObjects()
 {
     DrawObjects& o = drawObjects;
     glGenBuffers(1, &o.debugBuffer);
@@ -89,12 +89,11 @@ void CreateDrawObjects()
     glBindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
-    o.stdShader = Program("stdVert.vert", "stdFragment.frag");
-    o.debugShader = Program("debug.vert", "debug.frag");
-    o.tiledShader = Program("tiledBatch.vert", "stdFragment.frag");
-    o.batchShader = Program("stdBatch.vert", "stdFragmentTint.frag");
-    // Skeletons tint by their slots' colours; sprites' quad colours are not tints.
-    o.skeletonShader = Program("skeletonVert.vert", "skeletonFragment.frag");
+    std::string problem;
+    GLuint* const programs[] = {&o.stdShader, &o.debugShader, &o.tiledShader, &o.batchShader, &o.skeletonShader};
+    static_assert(std::size(programs) == std::size(ShaderPrograms));
+    for (size_t i = 0; i < std::size(programs); ++i)
+        *programs[i] = Program(ShaderPrograms[i], problem);
 
     o.stdMVP = glGetUniformLocation(o.stdShader, "uMVP");
     o.debugMVP = glGetUniformLocation(o.debugShader, "uMVP");
@@ -102,6 +101,7 @@ void CreateDrawObjects()
     o.tiledDepth = glGetUniformLocation(o.tiledShader, "uDepth");
     o.batchWVP = glGetUniformLocation(o.batchShader, "uWVP");
     o.skeletonMVP = glGetUniformLocation(o.skeletonShader, "uMVP");
+    return problem;
 }
 
 void DeleteDrawObjects()

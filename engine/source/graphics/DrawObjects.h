@@ -1,6 +1,8 @@
 #pragma once
 #include "graphics/GL.h"
 
+#include <string>
+
 namespace Tovel {
 
 struct Texture;
@@ -39,7 +41,25 @@ inline constexpr GLsizei QuadIndexCount = 6;
 inline constexpr size_t QuadColourOffset = 48;
 inline constexpr size_t QuadTexCoordOffset = 112;
 
-void CreateDrawObjects();
+// The shader files of every program, vertex and fragment, as named in the
+// shaders folder; each is needed to draw anything.
+struct ProgramFiles {
+    const char* vertex;
+    const char* fragment;
+};
+inline constexpr ProgramFiles ShaderPrograms[] = {
+    {"stdVert.vert", "stdFragment.frag"},
+    {"debug.vert", "debug.frag"},
+    {"tiledBatch.vert", "stdFragment.frag"},
+    {"stdBatch.vert", "stdFragmentTint.frag"},
+    // Skeletons tint by their slots' colours; sprites' quad colours are not tints.
+    {"skeletonVert.vert", "skeletonFragment.frag"},
+};
+
+// Makes the shared objects and the programs of ShaderPrograms. Returns the
+// first shader that cannot be built, as one sentence naming its file; empty
+// when every program linked.
+[[nodiscard]] std::string CreateDrawObjects();
 void DeleteDrawObjects();
 
 // The texture a draw shows: the default one when it is missing or failed to load.

@@ -52,7 +52,7 @@ MenuSystem::MenuSystem() : BaseSystem("Menu System")
     RegisterLifecycle(this, "Tovel::MenuSystem::MenuSystem");
 }
 
-void MenuSystem::FillPages()
+void MenuSystem::FillPages(std::array<Page, MenuPageCount>& pages)
 {
     pages[MainPage].files = {"UI/ButtonPlay.json", "UI/ButtonOptions.json", "UI/ButtonQuit.json"};
     pages[OptionsPage].files = {
@@ -74,7 +74,7 @@ void MenuSystem::Init(EventData data)
 {
     Director& director = Director::Get();
     director.Queue(onMenuSysInitialize, data);
-    FillPages();
+    FillPages(pages);
     const char* registrant = "Tovel::MenuSystem::Init";
     director.AddListener(onMenuChange, this, &MenuSystem::OnMenuChange, registrant);
     director.AddListener(onTrySceneChange, this, &MenuSystem::OnTrySceneChange, registrant);

@@ -55,11 +55,13 @@ public:
     const std::deque<int>& History() const { return history; }
     const Page& GetPage(int page) const { return pages[page]; }
 
+    // The widget files of every page, without building the system.
+    static void FillPages(std::array<Page, MenuPageCount>& pages);
+
 private:
     void OnMenuChange(EventData data);
     void OnTrySceneChange(EventData data);
     void OnConfirmative(EventData data);
-    void FillPages();
     Entity* ReadWidget(const std::string& file) const;
     void PlaceWidget(Entity& widget, bool inLevel) const;
     void ShowPauseBackground() const;
