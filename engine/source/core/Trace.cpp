@@ -82,6 +82,16 @@ void WriteLine(int level, std::string_view text, long repeats = 0)
 
 } // namespace
 
+std::string Excerpt(std::string_view text, size_t limit)
+{
+    std::string quoted;
+    for (const char c : text.substr(0, limit))
+        quoted += c >= 0x20 && c < 0x7f ? c : '?';
+    if (text.size() > limit)
+        quoted += "\u2026";
+    return quoted;
+}
+
 void SetClock(Clock replacement)
 {
     clock = replacement ? replacement : &SteadyNs;

@@ -49,6 +49,11 @@ using Clock = int64_t (*)();
 void SetClock(Clock clock);
 inline constexpr int64_t RepeatReportNs = 5'000'000'000;
 
+// A short printable quote of text from a file, for a trace line: at most
+// limit characters, each byte outside printable ASCII shown as '?', and "…"
+// when cut. A garbage file never puts its raw bytes into the trace.
+std::string Excerpt(std::string_view text, size_t limit = 40);
+
 // Reports the repeats not yet reported and forgets every line seen, so each
 // prints afresh next time. The engine calls it when the run ends.
 void FlushRepeats();
