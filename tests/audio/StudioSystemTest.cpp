@@ -411,6 +411,35 @@ TEST_F(StudioSystemScratch, ABankNamingASoundOutsideTheAssetsNamesTheBankAndTheS
     studio.Shutdown(nullptr);
 }
 
+TEST_F(StudioSystemScratch, LinksLeadingOutOfTheAssetsAreRefused)
+{
+    // A sound of the bank and the GUID list are links to files beside the
+    // asset tree: neither is read, and each refusal names its file.
+    CopyTones("Tones");
+    fs::create_directories(root / "outside");
+    const fs::path sound = root / "Assets/Audio/Desktop/beep.wav";
+    fs::rename(sound, root / "outside/beep.wav");
+    fs::create_symlink(root / "outside/beep.wav", sound);
+    std::ofstream(root / "outside/GUIDs.txt") << "{11111111-1111-1111-1111-111111111111} bank:/Tones\n";
+    fs::create_symlink(root / "outside/GUIDs.txt", root / "Assets/Audio/GUIDs.txt");
+    StudioSystem studio;
+    std::string output = InitCaptured(studio);
+    EXPECT_NE(output.find("\"Assets/Audio/GUIDs.txt\" leads to \"" + (root / "outside/GUIDs.txt").string()),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(studio.GuidNames().empty());
+    studio.Shutdown(nullptr);
+
+    fs::remove(root / "Assets/Audio/GUIDs.txt");
+    WriteGuids("{11111111-1111-1111-1111-111111111111} bank:/Tones\n");
+    StudioSystem second;
+    output = InitCaptured(second);
+    EXPECT_NE(output.find(EventAudio::ErrorString(EventAudio::Result::ErrPathOutsideAssets)), std::string::npos) << output;
+    EXPECT_NE(output.find("(bank \"Assets/Audio/Desktop/Tones.bank\", sound \"beep.wav\")"), std::string::npos) << output;
+    EXPECT_TRUE(second.Vcas().empty());
+    second.Shutdown(nullptr);
+}
+
 TEST(StudioSystemNames, ErrorCheckNamesItsSubjectAfterTheDescription)
 {
     testing::internal::CaptureStdout();

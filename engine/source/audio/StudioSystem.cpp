@@ -145,6 +145,8 @@ std::string StudioSystem::BankFileOf(std::string_view listName)
 
 void StudioSystem::ReadGuids()
 {
+    if (!CheckInsideAssets(kGuidList))
+        return;
     std::ifstream file(kGuidList, std::ios::binary);
     if (!file) {
         Trace::Print(Trace::MODERATE, "GUID list \"%s\" cannot be opened; no sound bank or event is loaded",
@@ -158,6 +160,8 @@ void StudioSystem::ReadGuids()
 bool StudioSystem::LoadBank(const std::string& file, EventAudio::Bank& bank)
 {
     const std::string path = ResolveAssetPath(file.c_str());
+    if (!CheckInsideAssets(path))
+        return false;
     const Result loaded = system_->LoadBankFile(path.c_str(), 0, &bank);
     const std::string& sound = system_->FailedSoundFile();
     if (!Check(loaded, "bank \"" + path + "\"" + (sound.empty() ? "" : ", sound \"" + sound + "\"")))

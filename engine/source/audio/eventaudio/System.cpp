@@ -1,6 +1,7 @@
 #include "audio/eventaudio/System.h"
 
 #include "audio/eventaudio/SoundFile.h"
+#include "core/AssetPaths.h"
 #include "levels/ContainedPath.h"
 #include "core/Trace.h"
 
@@ -139,7 +140,7 @@ Result System::LoadSounds(const std::string& bankPath, const EventDef& def, Bank
             SoundAsset& asset = assets.emplace_back();
             failedSoundFile_ = sound.file; // kept only if this sound fails
             const std::optional<std::string> path = JoinInside(folder, sound.file, root);
-            if (!path)
+            if (!path || !ResolvesInsideAssets(*path))
                 return Result::ErrPathOutsideAssets;
             asset.path = *path;
             SoundFile file;
