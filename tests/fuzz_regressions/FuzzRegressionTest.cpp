@@ -67,6 +67,8 @@ using FuzzSeeds = FuzzRegressions;
 
 // Run under the sanitizers, a crash, leak or undefined behaviour fails the
 // suite; here each input must also end as one trace line or a clean accept.
+// An input the reader repairs (a duplicate it drops) is accepted with the one
+// line that says so.
 TEST_F(FuzzRegressions, SavedInputsGiveOneTraceLineOrAreAccepted)
 {
     const auto cases = Cases(kRegressions);
@@ -77,8 +79,10 @@ TEST_F(FuzzRegressions, SavedInputsGiveOneTraceLineOrAreAccepted)
         const Outcome outcome = Feed(*reader, path);
         if (reader->tracesEachLine)
             EXPECT_TRUE(outcome.accepted || outcome.lines >= 1) << outcome.output;
+        else if (outcome.accepted)
+            EXPECT_LE(outcome.lines, 1) << outcome.output;
         else
-            EXPECT_EQ(outcome.lines, outcome.accepted ? 0 : 1) << outcome.output;
+            EXPECT_EQ(outcome.lines, 1) << outcome.output;
     }
 }
 

@@ -188,6 +188,23 @@ TEST(SkeletonJsonTest, UnreadableFileGivesNoData)
     EXPECT_EQ(reader.Error(), "Unable to read skeleton file: no/such/skeleton.json");
 }
 
+TEST(SkeletonJsonTest, AnAttachmentGivenTwiceUnderOneKeyIsOneLineAndTheLaterWins)
+{
+    // A linked mesh and then a region under the same key of one slot: the
+    // region is kept and the linked mesh is never resolved.
+    const std::string path = TOVEL_TEST_DATA "/fuzz/skeleton_json/linked_mesh_replaced_by_its_duplicate.json";
+    SkeletonJson reader(nullptr);
+    testing::internal::CaptureStdout();
+    const auto data = reader.ReadFile(path);
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(data) << reader.Error();
+    EXPECT_EQ(output, "~MODERATE~ skeleton \"" + path +
+                          "\": skin \"default\" gives slot \"a\" the attachment \"copy\" twice; the later one is used\n");
+    const Attachment* kept = data->defaultSkin->Find(0, "copy");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->kind, AttachmentKind::Region);
+}
+
 TEST(SkeletonJsonTest, OlderSkinObjectsAndLinkedMeshes)
 {
     const char* json = R"({"skeleton": {"spine": "3.6.53"},
