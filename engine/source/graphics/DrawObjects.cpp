@@ -6,7 +6,11 @@
 #include "graphics/Texture.h"
 #include "graphics/VertexLayout.h"
 
+#include "graphics/CameraView.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -114,6 +118,35 @@ void DeleteDrawObjects()
     for (GLuint program : {o.stdShader, o.debugShader, o.tiledShader, o.batchShader, o.skeletonShader})
         glDeleteProgram(program);
     o = DrawObjects{};
+}
+
+Matrix4 FallbackModel(Matrix4 model, const Matrix4& viewProjection)
+{
+    const GraphicsSystem& graphics = GraphicsSystem::Get();
+    const int screenHeight = graphics.FramebufferSize().second;
+    const WorldRect view = ViewRect(viewProjection);
+    float side = std::hypot(model[0], model[1]);
+    side = std::min(side, std::hypot(model[4], model[5]));
+    if (screenHeight > 0 && std::isfinite(view.maxY - view.minY))
+        side = std::min(side, graphics.DefaultTexture().height * (view.maxY - view.minY) / screenHeight);
+    for (int column = 0; column < 2; ++column) {
+        const float length = std::hypot(model[column * 4], model[column * 4 + 1]);
+        const float factor = length > 0.0f ? side / length : 0.0f;
+        for (int row = 0; row < 4; ++row)
+            model[column * 4 + row] *= factor;
+    }
+    return model;
+}
+
+void DrawQuad(const Texture* texture, const Matrix4& mvp)
+{
+    glUseProgram(drawObjects.stdShader);
+    if (!SetMatrixUniform(drawObjects.stdMVP, mvp.data()))
+        return;
+    glBindVertexArray(drawObjects.quadArray);
+    BindTextureOrDefault(texture);
+    glDrawElements(GL_TRIANGLES, QuadIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
 }
 
 const Texture& TextureOrDefault(const Texture* texture)

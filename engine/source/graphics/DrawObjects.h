@@ -1,4 +1,5 @@
 #pragma once
+#include "entities/Transform.h"
 #include "graphics/GL.h"
 
 #include <string>
@@ -61,6 +62,15 @@ inline constexpr ProgramFiles ShaderPrograms[] = {
 // when every program linked.
 [[nodiscard]] std::string CreateDrawObjects();
 void DeleteDrawObjects();
+
+// Where something whose image failed to load is drawn instead: the default
+// texture centred where model puts it, at the default texture's own pixel
+// size, or the model's smaller side when that is less. Never stretched over
+// the model's area, which for a backdrop or a banner covers much of the screen.
+Matrix4 FallbackModel(Matrix4 model, const Matrix4& viewProjection);
+// The unit quad with the standard program, showing texture (the default one
+// when null or not loaded) through mvp. Nothing when the program lacks "uMVP".
+void DrawQuad(const Texture* texture, const Matrix4& mvp);
 
 // The texture a draw shows: the default one when it is missing or failed to load.
 const Texture& TextureOrDefault(const Texture* texture);

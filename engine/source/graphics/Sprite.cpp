@@ -6,36 +6,8 @@
 #include "graphics/GraphicsSystem.h"
 #include "graphics/Matrix.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace Tovel {
 
-namespace {
-
-// An image that failed to load shows the default texture centred where the
-// sprite is, at the default texture's own pixel size or smaller to stay
-// within the sprite: never stretched over the sprite's area, which for a
-// backdrop or a banner covers much of the screen.
-Matrix4 FallbackModel(Matrix4 model, const Matrix4& viewProjection)
-{
-    const GraphicsSystem& graphics = GraphicsSystem::Get();
-    const int screenHeight = graphics.FramebufferSize().second;
-    const WorldRect view = ViewRect(viewProjection);
-    float side = std::hypot(model[0], model[1]);
-    side = std::min(side, std::hypot(model[4], model[5]));
-    if (screenHeight > 0 && std::isfinite(view.maxY - view.minY))
-        side = std::min(side, graphics.DefaultTexture().height * (view.maxY - view.minY) / screenHeight);
-    for (int column = 0; column < 2; ++column) {
-        const float length = std::hypot(model[column * 4], model[column * 4 + 1]);
-        const float factor = length > 0.0f ? side / length : 0.0f;
-        for (int row = 0; row < 4; ++row)
-            model[column * 4 + row] *= factor;
-    }
-    return model;
-}
-
-} // namespace
 
 Sprite::Sprite(const std::string& path, float depth)
     : Component("Sprite", DrawableType), IDrawable(depth),
@@ -124,12 +96,7 @@ void Sprite::Draw()
         return;
     const Matrix4& viewProjection = ViewProjection();
     const Matrix4 mvp = WithClipDepth(Multiply(viewProjection, DrawnModel(viewProjection)), depth);
-    glUseProgram(drawObjects.stdShader);
-    SetMatrixUniform(drawObjects.stdMVP, mvp.data());
-    glBindVertexArray(drawObjects.quadArray);
-    BindTextureOrDefault(Image());
-    glDrawElements(GL_TRIANGLES, QuadIndexCount, GL_UNSIGNED_SHORT, nullptr);
-    glBindVertexArray(0);
+    DrawQuad(Image(), mvp);
 }
 
 Sprite* MakeSprite(const std::string& path, float depth)

@@ -161,10 +161,23 @@ public:
             for (auto& member : animations->GetObject())
                 if (!ReadAnimation(member.name.GetString(), member.value))
                     return nullptr;
+        ReportMissingRegions();
         return std::move(data_);
     }
 
 private:
+    // One line for the whole file: an atlas cut short misses many regions.
+    void ReportMissingRegions() const
+    {
+        if (missingRegions_.empty())
+            return;
+        std::string names;
+        for (const std::string& name : missingRegions_)
+            names += (names.empty() ? "" : ", ") + Trace::Excerpt(name);
+        Trace::Print(Trace::MODERATE, "%s: %zu attachment region%s not in the atlas, left undrawn: %s", label_.c_str(),
+                     missingRegions_.size(), missingRegions_.size() == 1 ? " is" : "s are", names.c_str());
+    }
+
     struct LinkedMesh {
         MeshAttachment* mesh;
         int slot;
@@ -308,9 +321,8 @@ private:
         if (!atlas_)
             return nullptr;
         const AtlasRegion* region = atlas_->FindRegion(path);
-        if (!region)
-            Trace::Print(Trace::MODERATE, "%s: attachment region \"%s\" is not in the atlas", label_.c_str(),
-                         Trace::Excerpt(path).c_str());
+        if (!region && std::find(missingRegions_.begin(), missingRegions_.end(), path) == missingRegions_.end())
+            missingRegions_.push_back(path);
         return region;
     }
 
@@ -894,6 +906,7 @@ private:
     float scale_;
     std::string& error_;
     std::string label_; // "skeleton" and the file, for trace lines
+    std::vector<std::string> missingRegions_;
     bool modern_ = false;
     std::unique_ptr<SkeletonData> data_;
     std::vector<LinkedMesh> linked_;
