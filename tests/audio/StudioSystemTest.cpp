@@ -337,8 +337,25 @@ TEST_F(StudioSystemScratch, ReadsExportedListsWithCrlfBlankAndBrokenLines)
     EXPECT_TRUE(studio.Events().contains("Duck"));
     EXPECT_TRUE(studio.Vcas().contains("Tones"));
     // Reported: the line without a GUID, and the long event no bank holds.
-    EXPECT_NE(output.find("GUID list line 3"), std::string::npos) << output;
+    EXPECT_NE(output.find("GUID list \"Assets/Audio/GUIDs.txt\": line 3 is not"), std::string::npos) << output;
     EXPECT_NE(output.find("FMOD error 10 - "), std::string::npos) << output;
+    studio.Shutdown(nullptr);
+}
+
+TEST_F(StudioSystemScratch, AGarbageGuidListIsOneLine)
+{
+    std::string garbage;
+    for (int i = 0; i < 40; ++i)
+        garbage += "\x7f\x01junk " + std::to_string(i) + "\n";
+    WriteGuids(garbage);
+    StudioSystem studio;
+    const std::string output = InitCaptured(studio);
+    EXPECT_TRUE(studio.GuidNames().empty());
+    // Besides the missing strings bank's line, one for the whole list.
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
+    EXPECT_NE(output.find("GUID list \"Assets/Audio/GUIDs.txt\": lines 1, 2, 3, 4, 5, 6, 7, 8 and 32 more are not"),
+              std::string::npos)
+        << output;
     studio.Shutdown(nullptr);
 }
 

@@ -111,6 +111,7 @@ std::vector<std::string> StudioSystem::ParseGuidList(std::string_view text)
 {
     std::vector<std::string> names;
     int number = 0;
+    std::vector<int> skipped;
     for (size_t start = 0; start < text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());
         std::string_view line = text.substr(start, end - start);
@@ -123,10 +124,21 @@ std::vector<std::string> StudioSystem::ParseGuidList(std::string_view text)
             continue;
         const size_t brace = line.rfind('}');
         if (brace == std::string_view::npos || brace + 2 >= line.size()) {
-            Trace::Print(Trace::MODERATE, "GUID list line %d is not \"{guid} path\"; skipped", number);
+            skipped.push_back(number);
             continue;
         }
         names.emplace_back(line.substr(brace + 2));
+    }
+    // One line for the file: a garbage list would otherwise give one per line.
+    if (!skipped.empty()) {
+        constexpr size_t shown = 8;
+        std::string numbers;
+        for (size_t i = 0; i < skipped.size() && i < shown; ++i)
+            numbers += (i ? ", " : "") + std::to_string(skipped[i]);
+        if (skipped.size() > shown)
+            numbers += " and " + std::to_string(skipped.size() - shown) + " more";
+        Trace::Print(Trace::MODERATE, "GUID list \"%s\": line%s %s %s not \"{guid} path\"; skipped", kGuidList,
+                     skipped.size() == 1 ? "" : "s", numbers.c_str(), skipped.size() == 1 ? "is" : "are");
     }
     return names;
 }

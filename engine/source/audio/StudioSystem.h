@@ -61,8 +61,8 @@ public:
 
     // The key an event or VCA path is known by ("event:/SFX/Player/Jump" -> "Player_Jump").
     static std::string ShortName(std::string_view path);
-    // The paths of a GUID list's "{guid} path" lines; other lines get one
-    // trace line each and are skipped.
+    // The paths of a GUID list's "{guid} path" lines; other lines are
+    // skipped, named together in one trace line.
     static std::vector<std::string> ParseGuidList(std::string_view text);
     // The banks-folder file of a listed "bank:/Name"; empty, after a trace
     // line, when the name would reach outside that folder.
