@@ -1,5 +1,6 @@
 #include "SkeletonFixtures.h"
 
+#include "graphics/skeleton/Atlas.h"
 #include "graphics/skeleton/Curve.h"
 #include "graphics/skeleton/Skeleton.h"
 
@@ -203,6 +204,24 @@ TEST(SkeletonJsonTest, AnAttachmentGivenTwiceUnderOneKeyIsOneLineAndTheLaterWins
     const Attachment* kept = data->defaultSkin->Find(0, "copy");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->kind, AttachmentKind::Region);
+}
+
+TEST(SkeletonJsonTest, RegionsMissingFromTheAtlasAreNamedInOneLine)
+{
+    // An atlas cut short keeps one of three regions.
+    const auto atlas = Atlas::Parse("p.png\nsize: 8,8\nbody\nbounds: 0,0,8,8\n", "", "cut.atlas");
+    ASSERT_TRUE(atlas);
+    const char* json = R"({"skeleton": {"spine": "4.2.0"}, "bones": [{"name": "root"}],
+      "slots": [{"name": "a", "bone": "root", "attachment": "body"}, {"name": "b", "bone": "root", "attachment": "eye"}],
+      "skins": [{"name": "default", "attachments": {
+        "a": {"body": {"width": 8, "height": 8}, "mouth": {"width": 8, "height": 8}},
+        "b": {"eye": {"width": 8, "height": 8}, "eye2": {"path": "eye", "width": 8, "height": 8}}}}]})";
+    SkeletonJson reader(atlas.get());
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(reader.ReadData(json, "hero.json"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "~MODERATE~ skeleton \"hero.json\": 2 attachment regions are not in atlas \"cut.atlas\", left undrawn: "
+              "mouth, eye\n");
 }
 
 TEST(SkeletonJsonTest, OlderSkinObjectsAndLinkedMeshes)

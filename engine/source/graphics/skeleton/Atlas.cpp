@@ -126,6 +126,7 @@ std::unique_ptr<Atlas> Atlas::Parse(std::string_view text, const std::string& di
         return nullptr;
     };
     auto atlas = std::make_unique<Atlas>();
+    atlas->file_ = file;
     AtlasPage* page = nullptr;
     bool inRegion = false;
     bool expectPage = true;

@@ -53,8 +53,11 @@ public:
 
     const std::vector<std::unique_ptr<AtlasPage>>& Pages() const { return pages_; }
     const std::vector<AtlasRegion>& Regions() const { return regions_; }
+    // The file it was read from; empty when parsed from text.
+    const std::string& File() const { return file_; }
 
 private:
+    std::string file_;
     std::vector<std::unique_ptr<AtlasPage>> pages_;
     std::vector<AtlasRegion> regions_;
 };

@@ -174,8 +174,10 @@ private:
         std::string names;
         for (const std::string& name : missingRegions_)
             names += (names.empty() ? "" : ", ") + Trace::Excerpt(name);
-        Trace::Print(Trace::MODERATE, "%s: %zu attachment region%s not in the atlas, left undrawn: %s", label_.c_str(),
-                     missingRegions_.size(), missingRegions_.size() == 1 ? " is" : "s are", names.c_str());
+        const std::string atlas = atlas_->File().empty() ? "the atlas" : "atlas \"" + atlas_->File() + "\"";
+        Trace::Print(Trace::MODERATE, "%s: %zu attachment region%s not in %s, left undrawn: %s", label_.c_str(),
+                     missingRegions_.size(), missingRegions_.size() == 1 ? " is" : "s are", atlas.c_str(),
+                     names.c_str());
     }
 
     struct LinkedMesh {
