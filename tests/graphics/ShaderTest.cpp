@@ -62,8 +62,9 @@ TEST_F(ShaderTest, EachFailureNamesItsFileInOneLineWithTheDriversLog)
         EXPECT_NE(problem.find(c.logPart), std::string::npos) << problem;
         EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
         EXPECT_NE(problem.back(), ' ') << problem;
-        if (!c.logPart.empty())
+        if (!c.logPart.empty()) {
             EXPECT_GT(problem.size(), c.expected.size()) << "the log is not empty";
+        }
     }
 }
 
