@@ -44,17 +44,13 @@ std::string Format(const char* format, va_list args)
     return text;
 }
 
-} // namespace
-
-namespace {
-
 int64_t SteadyNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-Clock clock = &SteadyNs;
+Clock clockNow = &SteadyNs;
 
 struct Repeats {
     int64_t reportedAt = 0;
@@ -94,7 +90,7 @@ std::string Excerpt(std::string_view text, size_t limit)
 
 void SetClock(Clock replacement)
 {
-    clock = replacement ? replacement : &SteadyNs;
+    clockNow = replacement ? replacement : &SteadyNs;
 }
 
 void FlushRepeats()
@@ -117,7 +113,7 @@ void Write(int level, std::string_view text)
     std::string key = std::to_string(level);
     key += '\0';
     key += text;
-    const int64_t now = clock();
+    const int64_t now = clockNow();
     auto& seen = Seen();
     auto found = seen.find(key);
     if (found == seen.end()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,6 @@
 // not load) is written once; its repeats are counted and reported as
 // "… repeated N times" at most once per RepeatReportNs, and at FlushRepeats.
 // Lines about the game's own progress go through Status and always print.
-#include <cstdint>
-
 namespace Tovel::Trace {
 
 enum Level : int { EVENTS = 0, PEDANTIC = 1, DEBUG = 2, MODERATE = 3, SEVERE = 4 };
