@@ -140,6 +140,9 @@ Matrix4 FallbackModel(Matrix4 model, const Matrix4& viewProjection)
 
 void DrawQuad(const Texture* texture, const Matrix4& mvp)
 {
+    // Drawables are also drawn by tools and tests that never open a window.
+    if (!GraphicsSystem::Get().Window())
+        return;
     glUseProgram(drawObjects.stdShader);
     if (!SetMatrixUniform(drawObjects.stdMVP, mvp.data()))
         return;

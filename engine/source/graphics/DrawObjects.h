@@ -69,7 +69,8 @@ void DeleteDrawObjects();
 // the model's area, which for a backdrop or a banner covers much of the screen.
 Matrix4 FallbackModel(Matrix4 model, const Matrix4& viewProjection);
 // The unit quad with the standard program, showing texture (the default one
-// when null or not loaded) through mvp. Nothing when the program lacks "uMVP".
+// when null or not loaded) through mvp. Nothing without a window, or when the
+// program lacks "uMVP".
 void DrawQuad(const Texture* texture, const Matrix4& mvp);
 
 // The texture a draw shows: the default one when it is missing or failed to load.
