@@ -1,7 +1,9 @@
 #include "core/Engine.h"
 #include "core/Settings.h"
+#include "scenes/EssentialFiles.h"
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -27,6 +29,11 @@ void OnSignal(int)
 int main()
 {
     EnterExecutableFolder();
+    // A broken install stops here, before a window that could show nothing.
+    if (const std::string problem = Tovel::FindEssentialProblem(); !problem.empty()) {
+        std::fprintf(stderr, "Mirewick: %s\n", problem.c_str());
+        return 1;
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     // Read before the systems start: the window opens as the player left it.

@@ -434,8 +434,11 @@ TEST_F(StudioSystemScratch, WithoutAGuidListNothingIsLoadedAndRequestsAreIgnored
     EXPECT_TRUE(studio.GuidNames().empty());
     EXPECT_TRUE(studio.Events().empty());
     EXPECT_TRUE(studio.Vcas().empty());
-    // The strings bank is missing too: its load is the one line reported.
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    // One line says the list is missing; the strings bank, missing too, is
+    // the other, naming its file.
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
+    EXPECT_NE(output.find("GUID list \"Assets/Audio/GUIDs.txt\" cannot be opened"), std::string::npos) << output;
+    EXPECT_NE(output.find("(bank \"Assets/Audio/Desktop/Master Bank.strings.bank\")\n"), std::string::npos) << output;
     testing::internal::CaptureStdout();
     studio.Play("Level01");
     studio.TogglePause(nullptr);
@@ -464,8 +467,25 @@ TEST_F(StudioSystemScratch, ReadsExportedListsWithCrlfBlankAndBrokenLines)
     EXPECT_TRUE(studio.Events().contains("Duck"));
     EXPECT_TRUE(studio.Vcas().contains("Tones"));
     // Reported: the line without a GUID, and the long event no bank holds.
-    EXPECT_NE(output.find("GUID list line 3"), std::string::npos) << output;
+    EXPECT_NE(output.find("GUID list \"Assets/Audio/GUIDs.txt\": line 3 is not"), std::string::npos) << output;
     EXPECT_NE(output.find("FMOD error 10 - "), std::string::npos) << output;
+    studio.Shutdown(nullptr);
+}
+
+TEST_F(StudioSystemScratch, AGarbageGuidListIsOneLine)
+{
+    std::string garbage;
+    for (int i = 0; i < 40; ++i)
+        garbage += "\x7f\x01junk " + std::to_string(i) + "\n";
+    WriteGuids(garbage);
+    StudioSystem studio;
+    const std::string output = InitCaptured(studio);
+    EXPECT_TRUE(studio.GuidNames().empty());
+    // Besides the missing strings bank's line, one for the whole list.
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
+    EXPECT_NE(output.find("GUID list \"Assets/Audio/GUIDs.txt\": lines 1, 2, 3, 4, 5, 6, 7, 8 and 32 more are not"),
+              std::string::npos)
+        << output;
     studio.Shutdown(nullptr);
 }
 
@@ -484,10 +504,97 @@ TEST_F(StudioSystemScratch, ATruncatedBankIsOneTraceLineAndTheRestLoads)
     const std::string output = InitCaptured(studio);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     EXPECT_NE(output.find("StudioSystem::LoadBankFMOD error 6 - "), std::string::npos) << output;
+    EXPECT_NE(output.find("(bank \"Assets/Audio/Desktop/Broken.bank\")"), std::string::npos) << output;
     EXPECT_TRUE(studio.Vcas().contains("Tones"));
     studio.Play("Tone");
     EXPECT_EQ(StateOf(studio.Events().at("Tone").slots[0]), PlaybackState::Playing);
     studio.Shutdown(nullptr);
+}
+
+TEST_F(StudioSystemScratch, AMissingBankIsNamedOnceAndItsEventsStayQuiet)
+{
+    // The game's lists name a bank of effects that is not there: one line for
+    // the bank, one for the events it held; playing them all through a run of
+    // play adds nothing.
+    CopyTones("Tones");
+    WriteGuids("{11111111-1111-1111-1111-111111111111} bank:/Tones\n"
+               "{22222222-2222-2222-2222-222222222222} bank:/SFX\n"
+               "{33333333-3333-3333-3333-333333333333} event:/Tone\n"
+               "{44444444-4444-4444-4444-444444444444} event:/SFX/Player/Jump\n"
+               "{55555555-5555-5555-5555-555555555555} event:/SFX/Player/Footsteps\n");
+    StudioSystem studio;
+    const std::string output = InitCaptured(studio);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
+    EXPECT_NE(output.find("(bank \"Assets/Audio/Desktop/SFX.bank\")"), std::string::npos) << output;
+    EXPECT_NE(output.find("FMOD error 10 - "), std::string::npos) << output;
+    EXPECT_NE(output.find("2 events of the GUID list, silent: event:/SFX/Player/Jump, event:/SFX/Player/Footsteps)"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(studio.Events().contains("Player_Jump"));
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 600; ++frame) {
+        studio.Play("Player_Footsteps");
+        studio.Stop("Player_Jump");
+        studio.Update(PackFrameTime(1.0f / 60.0f));
+    }
+    studio.Play("Tone");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(StateOf(studio.Events().at("Tone").slots[0]), PlaybackState::Playing);
+    studio.Shutdown(nullptr);
+}
+
+TEST_F(StudioSystemScratch, ABankNamingASoundOutsideTheAssetsNamesTheBankAndTheSound)
+{
+    CopyTones("Tones");
+    fs::copy_file(TOVEL_TEST_DATA "/fuzz/bank/sound_path_climbs_out.bank", root / "Assets/Audio/Desktop/Climbs.bank");
+    WriteGuids("{11111111-1111-1111-1111-111111111111} bank:/Climbs\n"
+               "{22222222-2222-2222-2222-222222222222} bank:/Tones\n");
+    StudioSystem studio;
+    const std::string output = InitCaptured(studio);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_NE(output.find(EventAudio::ErrorString(EventAudio::Result::ErrPathOutsideAssets)), std::string::npos) << output;
+    EXPECT_NE(output.find("(bank \"Assets/Audio/Desktop/Climbs.bank\", sound \"../"), std::string::npos) << output;
+    EXPECT_TRUE(studio.Vcas().contains("Tones"));
+    studio.Shutdown(nullptr);
+}
+
+TEST_F(StudioSystemScratch, LinksLeadingOutOfTheAssetsAreRefused)
+{
+    // A sound of the bank and the GUID list are links to files beside the
+    // asset tree: neither is read, and each refusal names its file.
+    CopyTones("Tones");
+    fs::create_directories(root / "outside");
+    const fs::path sound = root / "Assets/Audio/Desktop/beep.wav";
+    fs::rename(sound, root / "outside/beep.wav");
+    fs::create_symlink(root / "outside/beep.wav", sound);
+    std::ofstream(root / "outside/GUIDs.txt") << "{11111111-1111-1111-1111-111111111111} bank:/Tones\n";
+    fs::create_symlink(root / "outside/GUIDs.txt", root / "Assets/Audio/GUIDs.txt");
+    StudioSystem studio;
+    std::string output = InitCaptured(studio);
+    EXPECT_NE(output.find("\"Assets/Audio/GUIDs.txt\" leads to \"" + (root / "outside/GUIDs.txt").string()),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(studio.GuidNames().empty());
+    studio.Shutdown(nullptr);
+
+    fs::remove(root / "Assets/Audio/GUIDs.txt");
+    WriteGuids("{11111111-1111-1111-1111-111111111111} bank:/Tones\n");
+    StudioSystem second;
+    output = InitCaptured(second);
+    EXPECT_NE(output.find(EventAudio::ErrorString(EventAudio::Result::ErrPathOutsideAssets)), std::string::npos) << output;
+    EXPECT_NE(output.find("(bank \"Assets/Audio/Desktop/Tones.bank\", sound \"beep.wav\")"), std::string::npos) << output;
+    EXPECT_TRUE(second.Vcas().empty());
+    second.Shutdown(nullptr);
+}
+
+TEST(StudioSystemNames, ErrorCheckNamesItsSubjectAfterTheDescription)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(StudioSystem::ErrorCheck(EventAudio::Result::ErrInvalidHandle, "Tovel::StudioSystem::Play", 290,
+                                          "event \"Player_Jump\""));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "~MODERATE~ " + std::string(20, ' ') + "(290): StudioSystem::PlayFMOD error 1 - " +
+                  EventAudio::ErrorString(EventAudio::Result::ErrInvalidHandle) + " (event \"Player_Jump\")\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SettingsSupport.h"
 
 #include "core/Settings.h"
+#include "core/Trace.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -176,6 +177,7 @@ TEST_F(SettingsFile, HostileFilesGiveTheDefaultsOneTraceLineAndAreReplacedAtTheN
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.name);
+        Trace::FlushRepeats(); // each file's line is a first, not a repeat of the last case's
         WriteText(file, c.text);
         Settings settings;
         const std::string output = Reopen(settings);
@@ -206,6 +208,7 @@ TEST_F(SettingsFile, FilesThatAreNoFilesAreNotRead)
 
     fs::remove(file);
     fs::create_directories(file);
+    Trace::FlushRepeats();
     Settings fromFolder;
     EXPECT_EQ(LinesNaming(Reopen(fromFolder), file.string()), 1);
     EXPECT_EQ(fromFolder.Current(), Settings::Values{});

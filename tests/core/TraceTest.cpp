@@ -131,5 +131,101 @@ TEST(TraceRecordLine, SevereRecordWritesWithoutRaising)
               std::string::npos);
 }
 
+// A clock the repeat tests step by hand.
+int64_t fakeNow = 0;
+int64_t FakeClock() { return fakeNow; }
+
+class TraceRepeats : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Trace::SetThreshold(Trace::MODERATE);
+        Trace::FlushRepeats();
+        fakeNow = 1'000;
+        Trace::SetClock(&FakeClock);
+    }
+    void TearDown() override
+    {
+        Trace::FlushRepeats();
+        Trace::SetClock(nullptr);
+    }
+    static void Advance(int64_t ns) { fakeNow += ns; }
+};
+
+TEST_F(TraceRepeats, ARepeatedLineIsWrittenOnceThenCountedEveryFewSeconds)
+{
+    CaptureStdout();
+    for (int frame = 0; frame < 600; ++frame) { // a failing play every frame for two report periods and more
+        Trace::Print(Trace::MODERATE, "event \"%s\" cannot start", "Player_Jump");
+        Advance(Trace::RepeatReportNs / 250);
+    }
+    EXPECT_EQ(GetCapturedStdout(), "~MODERATE~ event \"Player_Jump\" cannot start\n"
+                                   "~MODERATE~ event \"Player_Jump\" cannot start \u2026 repeated 250 times\n"
+                                   "~MODERATE~ event \"Player_Jump\" cannot start \u2026 repeated 250 times\n");
+
+    CaptureStdout();
+    Trace::FlushRepeats(); // the 99 since the last report
+    EXPECT_EQ(GetCapturedStdout(), "~MODERATE~ event \"Player_Jump\" cannot start \u2026 repeated 99 times\n");
+    CaptureStdout();
+    Trace::FlushRepeats(); // nothing left to report
+    Trace::Print(Trace::MODERATE, "event \"%s\" cannot start", "Player_Jump"); // forgotten: prints afresh
+    EXPECT_EQ(GetCapturedStdout(), "~MODERATE~ event \"Player_Jump\" cannot start\n");
+}
+
+TEST_F(TraceRepeats, LinesCountApartByTextAndLevel)
+{
+    CaptureStdout();
+    for (int i = 0; i < 3; ++i) {
+        Trace::Print(Trace::MODERATE, "bank \"%s\" missing", "SFX.bank");
+        Trace::Print(Trace::MODERATE, "bank \"%s\" missing", "Music.bank");
+        Trace::Write(7, "bank \"SFX.bank\" missing");
+        {
+            TraceRecord record("Tovel::StudioSystem::Play", 12);
+            record.SetLevel(Trace::MODERATE);
+            record.Append("FMOD error 1");
+        }
+    }
+    const std::string interleaved = GetCapturedStdout();
+    EXPECT_EQ(interleaved, "~MODERATE~ bank \"SFX.bank\" missing\n"
+                           "~MODERATE~ bank \"Music.bank\" missing\n"
+                           "~TRACE_BAD~ bank \"SFX.bank\" missing\n"
+                           "~MODERATE~ " + std::string(21, ' ') + "(12): StudioSystem::PlayFMOD error 1\n");
+    CaptureStdout();
+    Trace::FlushRepeats();
+    const std::string counts = GetCapturedStdout();
+    EXPECT_NE(counts.find("~MODERATE~ bank \"SFX.bank\" missing \u2026 repeated 2 times\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("~TRACE_BAD~ bank \"SFX.bank\" missing \u2026 repeated 2 times\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("StudioSystem::PlayFMOD error 1 \u2026 repeated 2 times\n"), std::string::npos) << counts;
+}
+
+TEST_F(TraceRepeats, StatusLinesAndSilencedLinesAreNeverCounted)
+{
+    CaptureStdout();
+    for (int i = 0; i < 3; ++i) {
+        Trace::Status(Trace::MODERATE, "Menu System: page %d shown", 0);
+        Trace::Print(Trace::DEBUG, "below the threshold");
+    }
+    Trace::FlushRepeats();
+    EXPECT_EQ(GetCapturedStdout(), "~MODERATE~ Menu System: page 0 shown\n"
+                                   "~MODERATE~ Menu System: page 0 shown\n"
+                                   "~MODERATE~ Menu System: page 0 shown\n");
+}
+
+TEST_F(TraceRepeats, EndlesslyDifferentLinesStayBounded)
+{
+    // Every line new: each prints, and the memory of seen lines is emptied
+    // (with its counts reported) instead of growing.
+    CaptureStdout();
+    Trace::Print(Trace::MODERATE, "frame line");
+    Trace::Print(Trace::MODERATE, "frame line");
+    for (int i = 0; i < 2000; ++i)
+        Trace::Print(Trace::MODERATE, "position %d", i);
+    Trace::Print(Trace::MODERATE, "frame line");
+    const std::string out = GetCapturedStdout();
+    EXPECT_NE(out.find("~MODERATE~ position 1999\n"), std::string::npos);
+    EXPECT_NE(out.find("~MODERATE~ frame line \u2026 repeated 1 time\n"), std::string::npos);
+    EXPECT_EQ(out.rfind("~MODERATE~ frame line\n"), out.size() - std::string("~MODERATE~ frame line\n").size());
+}
+
 } // namespace
 } // namespace Tovel

@@ -2,6 +2,8 @@
 
 #include "graphics/GraphicsTestSupport.h"
 
+#include "core/Trace.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,17 +67,22 @@ using FuzzSeeds = FuzzRegressions;
 
 // Run under the sanitizers, a crash, leak or undefined behaviour fails the
 // suite; here each input must also end as one trace line or a clean accept.
+// An input the reader repairs (a duplicate it drops) is accepted with the one
+// line that says so.
 TEST_F(FuzzRegressions, SavedInputsGiveOneTraceLineOrAreAccepted)
 {
     const auto cases = Cases(kRegressions);
     ASSERT_FALSE(cases.empty());
     for (const auto& [reader, path] : cases) {
         SCOPED_TRACE(path.string());
+        Trace::FlushRepeats(); // each input's line counts, even one another input gave
         const Outcome outcome = Feed(*reader, path);
         if (reader->tracesEachLine)
             EXPECT_TRUE(outcome.accepted || outcome.lines >= 1) << outcome.output;
+        else if (outcome.accepted)
+            EXPECT_LE(outcome.lines, 1) << outcome.output;
         else
-            EXPECT_EQ(outcome.lines, outcome.accepted ? 0 : 1) << outcome.output;
+            EXPECT_EQ(outcome.lines, 1) << outcome.output;
     }
 }
 

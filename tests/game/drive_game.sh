@@ -5,7 +5,8 @@
 #
 #   drive_game.sh GAME [SCREENSHOT_FOLDER]
 #
-# Exits 0 when every step was seen and the game quit by itself with status 0.
+# Exits 0 when the game, started once without its data folder, stopped with
+# one line, and then every step was seen and it quit by itself with status 0.
 set -euo pipefail
 
 game="$(realpath "$1")"
@@ -36,6 +37,18 @@ fail() {
   fi
   exit 1
 }
+
+# Started without its data folder, the game says where it looked, in one line,
+# and stops with a failure status before it opens a window.
+mkdir "$work/bare"
+cp "$game" "$work/bare/mirewick"
+status=0
+ALSOFT_DRIVERS=null "$work/bare/mirewick" >"$work/bare.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "without Assets the game exited with status $status, not 1"
+[ "$(wc -l <"$work/bare.log")" -eq 1 ] || fail "without Assets the game wrote: $(cat "$work/bare.log")"
+grep -qF "no \"Assets\" folder in \"$work/bare\"" "$work/bare.log" ||
+  fail "without Assets the game did not name where it looked: $(cat "$work/bare.log")"
+echo "drive_game: without Assets: $(cat "$work/bare.log")"
 
 # Our own display: other tests' windows on a shared one would take the focus.
 Xvfb -displayfd 5 -screen 0 "${width}x${height}x24" -nolisten tcp 5>"$work/display" 2>/dev/null &

@@ -124,6 +124,22 @@ TEST_F(NarrationTest, MarkersChooseTheSubtitleImageAndItsScale)
     EXPECT_EQ(SubtitlePath(), ImagePath("zblank"));
 }
 
+TEST_F(NarrationTest, AMissingSubtitleImageKeepsRoomForItsFallback)
+{
+    // "Sub7" of the first line names OnceUpon_7, which no file holds: the
+    // subtitle takes the default texture's size instead of shrinking to
+    // nothing, so its fallback is seen.
+    Entity* zone = NarrationZone(10.0f);
+    Enter(zone, hero);
+    Marker("Sub7");
+    ASSERT_EQ(SubtitlePath(), ImagePath("OnceUpon_7"));
+    const Texture& fallback = GraphicsSystem::Get().DefaultTexture();
+    ASSERT_GT(fallback.width, 0);
+    const Vector2D scale = TransformOf(Subtitle())._scale;
+    EXPECT_FLOAT_EQ(scale._x, fallback.width / 160.0f);
+    EXPECT_FLOAT_EQ(scale._y, fallback.height / 160.0f);
+}
+
 TEST_F(NarrationTest, MarkersReachOnlyTriggeredZones)
 {
     Entity* zone = NarrationZone(10.0f);

@@ -35,7 +35,7 @@ protected:
     {
         DeleteDrawObjects();
         UseSeparateAttributeBinding(separate);
-        CreateDrawObjects();
+        ASSERT_EQ(CreateDrawObjects(), "");
     }
 
     // Draws `count` quads in a row, each with its own tint.

@@ -158,22 +158,45 @@ TEST_F(SpriteTest, DepthBeyondTheRangeIsClipped)
     }
 }
 
-TEST_F(SpriteTest, MissingImageShowsTheDefaultTexture)
+TEST_F(SpriteTest, MissingImageShowsTheDefaultTextureAtItsOwnSize)
 {
+    // A sprite one unit wide whose image is missing, beside the default
+    // texture drawn at its own pixel size: the fallback is that square, not
+    // the default texture stretched over the sprite's unit.
+    const int screenHeight = Graphics().FramebufferSize().second;
+    ASSERT_GT(screenHeight, 0);
+    const Texture& fallback = Graphics().DefaultTexture();
+    const float side = fallback.height * 2.0f / static_cast<float>(screenHeight); // the camera shows 2 units
     Place(folder.File("nowhere.png"), 0.0f, {-0.6f, 0.0f}, {1.0f, 1.0f});
-    Place("Assets/Art/default.png", 0.0f, {0.6f, 0.0f}, {1.0f, 1.0f});
+    Place("Assets/Art/default.png", 0.0f, {0.6f, 0.0f}, {side, side});
     Render();
     int differing = 0;
     int notBlack = 0;
+    int outside = 0;
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j) {
-            const float u = -0.45f + i * 0.045f, v = -0.45f + j * 0.045f;
-            const Rgba fallback = PixelAtWorld(-0.6f + u, v);
-            differing += fallback != PixelAtWorld(0.6f + u, v);
-            notBlack += fallback != Black;
+            const float u = (-0.45f + i * 0.045f) * side, v = (-0.45f + j * 0.045f) * side;
+            const Rgba shown = PixelAtWorld(-0.6f + u, v);
+            differing += shown != PixelAtWorld(0.6f + u, v);
+            notBlack += shown != Black;
+            // The rest of the sprite's unit square stays empty.
+            outside += PixelAtWorld(-0.6f + 0.45f * (i - 10) / 10.0f, 0.45f) != Black;
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(notBlack, 300);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SpriteTest, MissingImageFallbackStaysWithinASmallSprite)
+{
+    // A sprite smaller than the default texture's pixels shows it at the
+    // sprite's smaller side, square, centred.
+    Place(folder.File("nowhere.png"), 0.0f, {0.0f, 0.0f}, {0.08f, 0.04f});
+    Render();
+    EXPECT_NE(PixelAtWorld(0.0f, 0.0f), Black);
+    EXPECT_NE(PixelAtWorld(0.018f, 0.018f), Black);
+    EXPECT_EQ(PixelAtWorld(0.03f, 0.0f), Black);
+    EXPECT_EQ(PixelAtWorld(0.0f, 0.03f), Black);
 }
 
 TEST_F(SpriteTest, OwnerStatesDecideThePlace)

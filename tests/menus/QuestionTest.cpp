@@ -1,4 +1,5 @@
 #include "behaviors/BehaviorSystem.h"
+#include "core/Trace.h"
 #include "factory/EntityFactory.h"
 #include "input/KeyState.h"
 #include "menus/MenuFixture.h"
@@ -170,6 +171,7 @@ TEST_F(Question, WithoutAConfirmationPageACloseRequestQuitsAtOnce)
         for (int scene : {SceneIndex::Intro, SceneIndex::Level}) {
             SCOPED_TRACE(scene);
             sceneRequests.clear();
+            Trace::FlushRepeats();
             Enter(scene);
             testing::internal::CaptureStdout();
             AskToQuit();

@@ -273,6 +273,28 @@ TEST_F(BannerTest, ChildScalesFollowTheImageSizes)
     EXPECT_EQ(banner.Border()->Get<Transform>(TransformType)->_scale, (Vector2D{2.0f, 1.0f}));
 }
 
+TEST_F(BannerTest, AMissingImageTakesTheSizeOfTheOther)
+{
+    // Without a banner image the banner and its text still fit the border,
+    // instead of keeping the scale of 1 that covered the menu.
+    ScratchFolder folder;
+    const std::string image = folder.File("frame.png");
+    ASSERT_TRUE(WriteSolidImage(image, ImageLayout::Rgba32, {255, 255, 255, 255}, 100, 40));
+    for (bool bannerMissing : {true, false}) {
+        SCOPED_TRACE(bannerMissing ? "banner image missing" : "border image missing");
+        BehaviorBanner banner("banner", "Transform", false, {1.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f});
+        banner.Border()->Get<Sprite>(DrawableType)->SetImage(bannerMissing ? image : folder.File("gone.png"));
+        banner.BannerChild()->Get<Sprite>(DrawableType)->SetImage(bannerMissing ? folder.File("gone.png") : image);
+        banner.Resize({0.5f, 0.2f});
+        const Vector2D bannerScale = banner.BannerChild()->Get<Transform>(TransformType)->_scale;
+        EXPECT_FLOAT_EQ(bannerScale._x, 0.48f);
+        EXPECT_FLOAT_EQ(bannerScale._y, 0.15f);
+        const Vector2D textScale = banner.Text()->Get<Transform>(TransformType)->_scale;
+        EXPECT_LT(textScale._x, 0.5f);
+        EXPECT_LT(textScale._y, 0.2f);
+    }
+}
+
 TEST_F(BannerTest, FollowsItsWidgetAndPlacesTheSparkleAtTheCorner)
 {
     Entity* widget = EntityManager::Get().CreateEntity("Box", false);

@@ -1,5 +1,6 @@
 #include "SkeletonFixtures.h"
 
+#include "graphics/skeleton/Atlas.h"
 #include "graphics/skeleton/Curve.h"
 #include "graphics/skeleton/Skeleton.h"
 
@@ -186,6 +187,41 @@ TEST(SkeletonJsonTest, UnreadableFileGivesNoData)
     SkeletonJson reader(nullptr);
     EXPECT_FALSE(reader.ReadFile("no/such/skeleton.json"));
     EXPECT_EQ(reader.Error(), "Unable to read skeleton file: no/such/skeleton.json");
+}
+
+TEST(SkeletonJsonTest, AnAttachmentGivenTwiceUnderOneKeyIsOneLineAndTheLaterWins)
+{
+    // A linked mesh and then a region under the same key of one slot: the
+    // region is kept and the linked mesh is never resolved.
+    const std::string path = TOVEL_TEST_DATA "/fuzz/skeleton_json/linked_mesh_replaced_by_its_duplicate.json";
+    SkeletonJson reader(nullptr);
+    testing::internal::CaptureStdout();
+    const auto data = reader.ReadFile(path);
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(data) << reader.Error();
+    EXPECT_EQ(output, "~MODERATE~ skeleton \"" + path +
+                          "\": skin \"default\" gives slot \"a\" the attachment \"copy\" twice; the later one is used\n");
+    const Attachment* kept = data->defaultSkin->Find(0, "copy");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->kind, AttachmentKind::Region);
+}
+
+TEST(SkeletonJsonTest, RegionsMissingFromTheAtlasAreNamedInOneLine)
+{
+    // An atlas cut short keeps one of three regions.
+    const auto atlas = Atlas::Parse("p.png\nsize: 8,8\nbody\nbounds: 0,0,8,8\n", "", "cut.atlas");
+    ASSERT_TRUE(atlas);
+    const char* json = R"({"skeleton": {"spine": "4.2.0"}, "bones": [{"name": "root"}],
+      "slots": [{"name": "a", "bone": "root", "attachment": "body"}, {"name": "b", "bone": "root", "attachment": "eye"}],
+      "skins": [{"name": "default", "attachments": {
+        "a": {"body": {"width": 8, "height": 8}, "mouth": {"width": 8, "height": 8}},
+        "b": {"eye": {"width": 8, "height": 8}, "eye2": {"path": "eye", "width": 8, "height": 8}}}}]})";
+    SkeletonJson reader(atlas.get());
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(reader.ReadData(json, "hero.json"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "~MODERATE~ skeleton \"hero.json\": 2 attachment regions are not in atlas \"cut.atlas\", left undrawn: "
+              "mouth, eye\n");
 }
 
 TEST(SkeletonJsonTest, OlderSkinObjectsAndLinkedMeshes)

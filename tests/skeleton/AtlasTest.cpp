@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,44 @@ TEST(AtlasFailureTest, MalformedAtlasesGiveNoAtlas)
 TEST(AtlasFailureTest, UnreadableFileGivesNoAtlas)
 {
     EXPECT_FALSE(Atlas::Load("no/such/dir/missing.atlas"));
+}
+
+TEST(AtlasFailureTest, ABrokenFileIsNamedAndQuotedOnlyInAShortPrintableExcerpt)
+{
+    char pattern[] = "/tmp/tovel-atlas-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::string garbage;
+    for (int i = 0; i < 600; ++i)
+        garbage += static_cast<char>((i * 37 + 11) % 256 == '\n' ? 'x' : (i * 37 + 11) % 256);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* problem;
+    } cases[] = {
+        {"garbage.atlas", garbage, "line 1 \""},
+        {"cut.atlas", "skeleton.png\nsize: 64,64\nbody\n  bounds: 0, 0, 3", "bad value for \"bounds\""},
+        {"empty.atlas", "", "is empty"},
+        {"escaping.atlas", "../../../../etc/passwd\nsize: 8,8\n", "lies outside the asset folders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        std::ofstream(path, std::ios::binary) << c.text;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Atlas::Load(path));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        EXPECT_NE(output.find("atlas \"" + path + "\""), std::string::npos) << output;
+        EXPECT_NE(output.find(c.problem), std::string::npos) << output;
+        EXPECT_LT(output.size(), path.size() + 160) << output;
+        std::string line = output.substr(0, output.size() - 1);
+        if (const size_t cut = line.find("\u2026"); cut != std::string::npos)
+            line.erase(cut, std::string("\u2026").size());
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char byte) { return byte >= 0x20 && byte < 0x7f; }))
+            << line;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AtlasFailureTest, PageWithoutSizeLeavesCoordinatesAtZero)

@@ -147,5 +147,31 @@ TEST(SkeletonDrawableClipping, ClipsFromItsSlotThroughItsEndSlotOnly)
     std::filesystem::remove_all(folder);
 }
 
+// A clip whose end slot is its own slot (an export puts a shine's clipping
+// polygon on a slot before the shine and names that slot as the end) runs
+// to the end of the draw order: both later squares are clipped.
+TEST(SkeletonDrawableClipping, AClipEndingAtItsOwnSlotClipsEveryLaterSlot)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tovel_clip_own_test";
+    std::filesystem::create_directories(folder);
+    const std::string json = (folder / "clip.json").string();
+    std::ofstream(json) << Skeletal::ClipSkeleton("[0, -2, 2, -2, 2, 2, 0, 2]", 4, "clip");
+    std::unique_ptr<SkeletonDrawable> drawable(
+        MakeSkeletonDrawable("Assets/Art/Props/Mushroom/skeleton.atlas", json, 11, 1.0f));
+    ASSERT_TRUE(drawable->GetSkeleton());
+    drawable->Update(0);
+    drawable->Prepare();
+    const std::vector<SkeletonVertex>& vertices = SkeletonDrawable::BatchVertices();
+    std::vector<Skeletal::ClippedVertex> drawn;
+    for (const SkeletonVertex& vertex : vertices)
+        drawn.push_back({vertex.x, vertex.y, vertex.u, vertex.v});
+    drawable->Draw();
+    ASSERT_FALSE(drawn.empty());
+    for (const Skeletal::ClippedVertex& vertex : drawn)
+        EXPECT_GE(vertex.x, -1e-5f);
+    EXPECT_NEAR(Skeletal::Area(drawn), 4.0f, 1e-4f); // the right half of each square
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 } // namespace Tovel

@@ -211,6 +211,35 @@ TEST_F(SkeletonScreenshotTest, SlimesUprightMirroredAndFrozenWithMushrooms)
     EXPECT_GT(Difference(first, Column(-1.2f) - half, second, Column(-1.2f) - half, bottom, 2 * half, height, false), 0.1);
 }
 
+TEST_F(SkeletonScreenshotTest, ASkeletonWhoseFilesFailedMarksItsPlaceWithTheDefaultTexture)
+{
+    // No skeleton file, and a skeleton whose atlas is missing (no attachment
+    // has its image): each shows the default texture at its own pixel size
+    // where it stands, so a hero built from them can still be seen.
+    ASSERT_EQ(GraphicsSystem::Get().FramebufferSize(), std::make_pair(1280, 720));
+    Actor noSkeleton(SlimeAtlas, "Assets/Art/Characters/Slime_Animation/missing.json", 15, {-0.8f, -0.2f},
+                     {0.5f, 0.5f}, "idle1");
+    Actor noAtlas("Assets/Art/Characters/Slime_Animation/missing.atlas", SlimeJson, 15, {0.8f, -0.2f}, {0.5f, 0.5f},
+                  "idle1");
+    GraphicsSystem::Get().RenderFrame(0.25f);
+    const Frame frame = Frame::Read();
+    const int half = Graphics().DefaultTexture().height / 2;
+    for (const float x : {-0.8f, 0.8f}) {
+        SCOPED_TRACE(x);
+        int marked = 0;
+        for (int dx = -half + 2; dx < half - 2; dx += 4)
+            for (int dy = -half + 2; dy < half - 2; dy += 4) {
+                const unsigned char* pixel = frame.At(Column(x) + dx, Row(-0.2f) + dy);
+                marked += pixel[0] > 150 || pixel[1] > 150 || pixel[2] > 150; // brighter than the night sky
+            }
+        EXPECT_GT(marked, 50);
+        // Nothing beyond the marker's own size.
+        const unsigned char* beside = frame.At(Column(x) + half + 6, Row(-0.2f));
+        EXPECT_LT(beside[0], 80);
+        EXPECT_LT(beside[2], 80);
+    }
+}
+
 TEST_F(SkeletonScreenshotTest, SkeletonColourTintsAndFadesWhatIsDrawn)
 {
     Actor slime(SlimeAtlas, SlimeJson, 15, {0.0f, -0.4f}, {0.5f, 0.5f}, "idle1");

@@ -52,6 +52,16 @@ std::optional<Settings::SoundGroup> GroupOf(std::string_view vca)
     return std::nullopt;
 }
 
+std::string EventSubject(std::string_view name)
+{
+    return "event \"" + std::string(name) + "\"";
+}
+
+std::string VcaSubject(std::string_view name)
+{
+    return "VCA \"" + std::string(name) + "\"";
+}
+
 // Marker names handed to the event queue must outlive the delivery, which
 // may come after the bank that named them is gone; each distinct name is
 // kept once for the life of the process.
@@ -76,19 +86,24 @@ StudioSystem::StudioSystem() : BaseSystem("FMOD Studio System")
 
 StudioSystem::~StudioSystem() = default;
 
-bool StudioSystem::ErrorCheck(Result result, std::string_view function, int line)
+bool StudioSystem::ErrorCheck(Result result, std::string_view function, int line, std::string_view subject)
 {
     if (result == Result::Ok)
         return true;
     TraceRecord record(function, line);
     record.SetLevel(Trace::MODERATE);
     record.Append("FMOD error " + std::to_string(static_cast<int>(result)) + " - " + EventAudio::ErrorString(result));
+    if (!subject.empty()) {
+        record.Append(" (");
+        record.Append(subject);
+        record.Append(")");
+    }
     return false;
 }
 
-bool StudioSystem::Check(Result result, const char* function, int line)
+bool StudioSystem::Check(Result result, std::string_view subject, const char* function, int line)
 {
-    return ErrorCheck(result, std::string("Tovel::StudioSystem::") + function, line);
+    return ErrorCheck(result, std::string("Tovel::StudioSystem::") + function, line, subject);
 }
 
 std::string StudioSystem::ShortName(std::string_view path)
@@ -109,6 +124,7 @@ std::vector<std::string> StudioSystem::ParseGuidList(std::string_view text)
 {
     std::vector<std::string> names;
     int number = 0;
+    std::vector<int> skipped;
     for (size_t start = 0; start < text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());
         std::string_view line = text.substr(start, end - start);
@@ -121,10 +137,21 @@ std::vector<std::string> StudioSystem::ParseGuidList(std::string_view text)
             continue;
         const size_t brace = line.rfind('}');
         if (brace == std::string_view::npos || brace + 2 >= line.size()) {
-            Trace::Print(Trace::MODERATE, "GUID list line %d is not \"{guid} path\"; skipped", number);
+            skipped.push_back(number);
             continue;
         }
         names.emplace_back(line.substr(brace + 2));
+    }
+    // One line for the file: a garbage list would otherwise give one per line.
+    if (!skipped.empty()) {
+        constexpr size_t shown = 8;
+        std::string numbers;
+        for (size_t i = 0; i < skipped.size() && i < shown; ++i)
+            numbers += (i ? ", " : "") + std::to_string(skipped[i]);
+        if (skipped.size() > shown)
+            numbers += " and " + std::to_string(skipped.size() - shown) + " more";
+        Trace::Print(Trace::MODERATE, "GUID list \"%s\": line%s %s %s not \"{guid} path\"; skipped", kGuidList,
+                     skipped.size() == 1 ? "" : "s", numbers.c_str(), skipped.size() == 1 ? "is" : "are");
     }
     return names;
 }
@@ -143,9 +170,14 @@ std::string StudioSystem::BankFileOf(std::string_view listName)
 
 void StudioSystem::ReadGuids()
 {
-    std::ifstream file(kGuidList, std::ios::binary);
-    if (!file)
+    if (!CheckInsideAssets(kGuidList))
         return;
+    std::ifstream file(kGuidList, std::ios::binary);
+    if (!file) {
+        Trace::Print(Trace::MODERATE, "GUID list \"%s\" cannot be opened; no sound bank or event is loaded",
+                     kGuidList);
+        return;
+    }
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     guidNames_ = ParseGuidList(text);
 }
@@ -153,7 +185,11 @@ void StudioSystem::ReadGuids()
 bool StudioSystem::LoadBank(const std::string& file, EventAudio::Bank& bank)
 {
     const std::string path = ResolveAssetPath(file.c_str());
-    if (!Check(system_->LoadBankFile(path.c_str(), 0, &bank)))
+    if (!CheckInsideAssets(path))
+        return false;
+    const Result loaded = system_->LoadBankFile(path.c_str(), 0, &bank);
+    const std::string& sound = system_->FailedSoundFile();
+    if (!Check(loaded, "bank \"" + path + "\"" + (sound.empty() ? "" : ", sound \"" + sound + "\"")))
         return false;
     banks_.push_back(bank);
     return true;
@@ -185,27 +221,47 @@ void StudioSystem::AddBankVcas(const EventAudio::Bank& bank)
 
 void StudioSystem::BuildEvents()
 {
+    // Events whose bank did not load are left out, so asking for them later
+    // is ignored like any unknown name: one line names them all, instead of
+    // a line for every play and stop of the run.
+    std::vector<std::string> listed;
+    std::string unheld;
+    int unheldCount = 0;
     for (const std::string& name : guidNames_) {
         if (!IsEventName(name))
             continue;
+        EventAudio::EventDescription probe;
+        if (const Result found = system_->GetEvent(name.c_str(), &probe); found != Result::Ok) {
+            if (found == Result::ErrEventNotFound) {
+                unheld += (unheld.empty() ? "" : ", ") + name;
+                ++unheldCount;
+            } else {
+                Check(found, EventSubject(name));
+            }
+            continue;
+        }
+        listed.push_back(name);
         const std::string key = ShortName(name);
         EventEntry& entry = events_[key];
         if (key == "Player_PickupCollectable" || key == "Menu_SelectMove")
             entry.slots.resize(5);
         for (EventSlot& slot : entry.slots)
-            Check(system_->GetEvent(name.c_str(), &slot.description));
+            Check(system_->GetEvent(name.c_str(), &slot.description), EventSubject(name));
     }
-    for (const std::string& name : guidNames_) {
-        if (!IsEventName(name))
-            continue;
+    if (unheldCount > 0)
+        Check(Result::ErrEventNotFound, std::to_string(unheldCount) + (unheldCount == 1 ? " event" : " events") +
+                                            " of the GUID list, silent: " + unheld);
+    for (const std::string& name : listed) {
         EventEntry& entry = events_[ShortName(name)];
         for (EventSlot& slot : entry.slots)
-            Check(slot.description.CreateInstance(&slot.instance));
-        Check(entry.slots[0].instance.SetCallback(&StudioSystem::MarkerCallback, EventAudio::CallbackTimelineMarker));
+            Check(slot.description.CreateInstance(&slot.instance), EventSubject(name));
+        Check(entry.slots[0].instance.SetCallback(&StudioSystem::MarkerCallback, EventAudio::CallbackTimelineMarker),
+              EventSubject(name));
     }
     // Only the level music has a parameter the game drives.
     if (auto level = events_.find("Level01"); level != events_.end())
-        Check(level->second.slots[0].description.GetParameterDescriptionByName("FadeOut", &level->second.slots[0].parameter));
+        Check(level->second.slots[0].description.GetParameterDescriptionByName("FadeOut", &level->second.slots[0].parameter),
+              EventSubject(level->first));
 }
 
 void StudioSystem::Init(EventData)
@@ -323,8 +379,8 @@ void StudioSystem::Play(const char* name)
         return;
     EventSlot& slot = NextSlot(*entry);
     if (entry->placed)
-        Check(slot.instance.SetPosition({entry->place._x, entry->place._y}));
-    Check(slot.instance.Start());
+        Check(slot.instance.SetPosition({entry->place._x, entry->place._y}), EventSubject(name));
+    Check(slot.instance.Start(), EventSubject(name));
 }
 
 void StudioSystem::Place(const char* name, Vector2D position)
@@ -335,13 +391,13 @@ void StudioSystem::Place(const char* name, Vector2D position)
     entry->placed = true;
     entry->place = position;
     if (entry->slots.size() == 1)
-        Check(entry->slots[0].instance.SetPosition({position._x, position._y}));
+        Check(entry->slots[0].instance.SetPosition({position._x, position._y}), EventSubject(name));
 }
 
 void StudioSystem::Stop(const char* name)
 {
     if (EventEntry* entry = Find(name))
-        Check(NextSlot(*entry).instance.Stop(EventAudio::StopMode::Immediate));
+        Check(NextSlot(*entry).instance.Stop(EventAudio::StopMode::Immediate), EventSubject(name));
 }
 
 void StudioSystem::Pause(const char* name)
@@ -350,9 +406,9 @@ void StudioSystem::Pause(const char* name)
     if (!entry)
         return;
     EventAudio::PlaybackState state = EventAudio::PlaybackState::Stopped;
-    Check(NextSlot(*entry).instance.GetPlaybackState(&state));
+    Check(NextSlot(*entry).instance.GetPlaybackState(&state), EventSubject(name));
     if (state == EventAudio::PlaybackState::Playing)
-        Check(NextSlot(*entry).instance.SetPaused(true));
+        Check(NextSlot(*entry).instance.SetPaused(true), EventSubject(name));
 }
 
 void StudioSystem::Unpause(const char* name)
@@ -361,23 +417,23 @@ void StudioSystem::Unpause(const char* name)
     if (!entry)
         return;
     bool paused = false;
-    Check(NextSlot(*entry).instance.GetPaused(&paused));
+    Check(NextSlot(*entry).instance.GetPaused(&paused), EventSubject(name));
     if (paused)
-        Check(NextSlot(*entry).instance.SetPaused(false));
+        Check(NextSlot(*entry).instance.SetPaused(false), EventSubject(name));
 }
 
 void StudioSystem::ParameterSet(const char* name, float value)
 {
     if (EventEntry* entry = Find(name)) {
         EventSlot& slot = NextSlot(*entry);
-        Check(slot.instance.SetParameterById(slot.parameter.id, value, false));
+        Check(slot.instance.SetParameterById(slot.parameter.id, value, false), EventSubject(name));
     }
 }
 
 void StudioSystem::VolumeSet(const char* name, float value)
 {
     if (EventEntry* entry = Find(name))
-        Check(NextSlot(*entry).instance.SetVolume(value));
+        Check(NextSlot(*entry).instance.SetVolume(value), EventSubject(name));
 }
 
 void StudioSystem::QuivVolumeSet(const char* name, float value)
@@ -391,7 +447,7 @@ float StudioSystem::VolumeGet(const char* name)
     if (!entry)
         return -1.0f;
     float volume = 0.0f;
-    Check(NextSlot(*entry).instance.GetVolume(&volume));
+    Check(NextSlot(*entry).instance.GetVolume(&volume), EventSubject(name));
     return volume;
 }
 
@@ -441,7 +497,7 @@ float StudioSystem::VolumeGetVCA(const char* name)
     if (found == vcas_.end())
         return -1.0f;
     float volume = 0.0f;
-    Check(found->second.vca.GetVolume(&volume));
+    Check(found->second.vca.GetVolume(&volume), VcaSubject(name));
     return volume;
 }
 
@@ -470,9 +526,9 @@ bool StudioSystem::TogglePause(EventData)
         for (auto& [name, entry] : events_) {
             for (EventSlot& slot : entry.slots) {
                 EventAudio::PlaybackState state = EventAudio::PlaybackState::Stopped;
-                Check(slot.instance.GetPlaybackState(&state));
+                Check(slot.instance.GetPlaybackState(&state), EventSubject(name));
                 if (state == EventAudio::PlaybackState::Playing && (!focused_ || !PlaysThroughPause(name)))
-                    Check(slot.instance.SetPaused(true));
+                    Check(slot.instance.SetPaused(true), EventSubject(name));
             }
         }
         if (focused_)
@@ -481,9 +537,9 @@ bool StudioSystem::TogglePause(EventData)
         for (auto& [name, entry] : events_) {
             for (EventSlot& slot : entry.slots) {
                 bool paused = false;
-                Check(slot.instance.GetPaused(&paused));
+                Check(slot.instance.GetPaused(&paused), EventSubject(name));
                 if (paused)
-                    Check(slot.instance.SetPaused(false));
+                    Check(slot.instance.SetPaused(false), EventSubject(name));
             }
         }
         if (focused_)

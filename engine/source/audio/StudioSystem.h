@@ -79,14 +79,16 @@ public:
 
     // The key an event or VCA path is known by ("event:/SFX/Player/Jump" -> "Player_Jump").
     static std::string ShortName(std::string_view path);
-    // The paths of a GUID list's "{guid} path" lines; other lines get one
-    // trace line each and are skipped.
+    // The paths of a GUID list's "{guid} path" lines; other lines are
+    // skipped, named together in one trace line.
     static std::vector<std::string> ParseGuidList(std::string_view text);
     // The banks-folder file of a listed "bank:/Name"; empty, after a trace
     // line, when the name would reach outside that folder.
     static std::string BankFileOf(std::string_view listName);
     // Reports a failed audio call as one MODERATE trace line; true for success.
-    static bool ErrorCheck(EventAudio::Result result, std::string_view function, int line);
+    // A subject (the bank file, the event) is named after the description.
+    static bool ErrorCheck(EventAudio::Result result, std::string_view function, int line,
+                           std::string_view subject = {});
 
     const std::vector<std::string>& GuidNames() const { return guidNames_; }
     const std::map<std::string, EventEntry>& Events() const { return events_; }
@@ -97,7 +99,8 @@ public:
 private:
     // The builtins name the calling member and line (clang 14 cannot compile
     // std::source_location with this library); callers are always our members.
-    bool Check(EventAudio::Result result, const char* function = __builtin_FUNCTION(), int line = __builtin_LINE());
+    bool Check(EventAudio::Result result, std::string_view subject = {}, const char* function = __builtin_FUNCTION(),
+               int line = __builtin_LINE());
     void ReadGuids();
     bool LoadBank(const std::string& file, EventAudio::Bank& bank);
     void AddBankVcas(const EventAudio::Bank& bank);

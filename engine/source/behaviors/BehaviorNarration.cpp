@@ -4,6 +4,7 @@
 #include "core/AssetPaths.h"
 #include "entities/EntityManager.h"
 #include "entities/Transform.h"
+#include "graphics/GraphicsSystem.h"
 #include "graphics/Sprite.h"
 #include "graphics/Texture.h"
 #include "menus/BehaviorGUI.h"
@@ -134,7 +135,10 @@ void BehaviorNarration::ShowSubtitle(const std::string& image)
     auto* transform = subtitle->Get<Transform>(TransformType);
     if (!transform || !ref || !ref->texture)
         return;
-    transform->SetScale({ref->texture->width / SubtitlePixelsPerUnit, ref->texture->height / SubtitlePixelsPerUnit});
+    // An image that did not load has no size: the default texture's keeps a
+    // place for its fallback, instead of a subtitle scaled to nothing.
+    const Texture& sized = ref->texture->width > 0 ? *ref->texture : GraphicsSystem::Get().DefaultTexture();
+    transform->SetScale({sized.width / SubtitlePixelsPerUnit, sized.height / SubtitlePixelsPerUnit});
 }
 
 } // namespace Tovel

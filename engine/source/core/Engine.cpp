@@ -80,6 +80,8 @@ void Engine::Init(const std::vector<SystemAccessor>& accessors)
     float dt = 0.0f;
     while (running_)
         Turn(dt);
+    // Counts of repeated lines still waiting for their report.
+    Trace::FlushRepeats();
 }
 
 void Engine::Turn(float& dt)

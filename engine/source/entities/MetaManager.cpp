@@ -1,5 +1,6 @@
 #include "entities/MetaManager.h"
 
+#include "core/AssetPaths.h"
 #include "entities/Entity.h"
 #include "entities/Transform.h"
 #include "entities/Vector2D.h"
@@ -118,6 +119,8 @@ void MetaManager::Shutdown(EventData)
 
 std::string ReadFileText(const std::string& path)
 {
+    if (!CheckInsideAssets(path))
+        return {};
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return {};

@@ -6,7 +6,11 @@
 #include "graphics/Texture.h"
 #include "graphics/VertexLayout.h"
 
+#include "graphics/CameraView.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,14 +48,14 @@ GLuint MakeIndexBuffer(const std::array<uint16_t, 6>& indices)
     return buffer;
 }
 
-GLuint Program(const char* vertex, const char* fragment)
+GLuint Program(const ProgramFiles& files, std::string& problem)
 {
-    return MakeProgram(ResolveAssetPath(vertex), ResolveAssetPath(fragment));
+    return MakeProgram(ResolveAssetPath(files.vertex), ResolveAssetPath(files.fragment), problem);
 }
 
 } // namespace
 
-void CreateDrawObjects()
+std::string CreateDrawObjects()
 {
     DrawObjects& o = drawObjects;
     glGenBuffers(1, &o.debugBuffer);
@@ -89,12 +93,11 @@ void CreateDrawObjects()
     glBindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
-    o.stdShader = Program("stdVert.vert", "stdFragment.frag");
-    o.debugShader = Program("debug.vert", "debug.frag");
-    o.tiledShader = Program("tiledBatch.vert", "stdFragment.frag");
-    o.batchShader = Program("stdBatch.vert", "stdFragmentTint.frag");
-    // Skeletons tint by their slots' colours; sprites' quad colours are not tints.
-    o.skeletonShader = Program("skeletonVert.vert", "skeletonFragment.frag");
+    std::string problem;
+    GLuint* const programs[] = {&o.stdShader, &o.debugShader, &o.tiledShader, &o.batchShader, &o.skeletonShader};
+    static_assert(std::size(programs) == std::size(ShaderPrograms));
+    for (size_t i = 0; i < std::size(programs); ++i)
+        *programs[i] = Program(ShaderPrograms[i], problem);
 
     o.stdMVP = glGetUniformLocation(o.stdShader, "uMVP");
     o.debugMVP = glGetUniformLocation(o.debugShader, "uMVP");
@@ -102,6 +105,7 @@ void CreateDrawObjects()
     o.tiledDepth = glGetUniformLocation(o.tiledShader, "uDepth");
     o.batchWVP = glGetUniformLocation(o.batchShader, "uWVP");
     o.skeletonMVP = glGetUniformLocation(o.skeletonShader, "uMVP");
+    return problem;
 }
 
 void DeleteDrawObjects()
@@ -114,6 +118,38 @@ void DeleteDrawObjects()
     for (GLuint program : {o.stdShader, o.debugShader, o.tiledShader, o.batchShader, o.skeletonShader})
         glDeleteProgram(program);
     o = DrawObjects{};
+}
+
+Matrix4 FallbackModel(Matrix4 model, const Matrix4& viewProjection)
+{
+    const GraphicsSystem& graphics = GraphicsSystem::Get();
+    const int screenHeight = graphics.FramebufferSize().second;
+    const WorldRect view = ViewRect(viewProjection);
+    float side = std::hypot(model[0], model[1]);
+    side = std::min(side, std::hypot(model[4], model[5]));
+    if (screenHeight > 0 && std::isfinite(view.maxY - view.minY))
+        side = std::min(side, graphics.DefaultTexture().height * (view.maxY - view.minY) / screenHeight);
+    for (int column = 0; column < 2; ++column) {
+        const float length = std::hypot(model[column * 4], model[column * 4 + 1]);
+        const float factor = length > 0.0f ? side / length : 0.0f;
+        for (int row = 0; row < 4; ++row)
+            model[column * 4 + row] *= factor;
+    }
+    return model;
+}
+
+void DrawQuad(const Texture* texture, const Matrix4& mvp)
+{
+    // Drawables are also drawn by tools and tests that never open a window.
+    if (!GraphicsSystem::Get().Window())
+        return;
+    glUseProgram(drawObjects.stdShader);
+    if (!SetMatrixUniform(drawObjects.stdMVP, mvp.data()))
+        return;
+    glBindVertexArray(drawObjects.quadArray);
+    BindTextureOrDefault(texture);
+    glDrawElements(GL_TRIANGLES, QuadIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
 }
 
 const Texture& TextureOrDefault(const Texture* texture)

@@ -1,5 +1,8 @@
 #pragma once
+#include "entities/Transform.h"
 #include "graphics/GL.h"
+
+#include <string>
 
 namespace Tovel {
 
@@ -39,8 +42,36 @@ inline constexpr GLsizei QuadIndexCount = 6;
 inline constexpr size_t QuadColourOffset = 48;
 inline constexpr size_t QuadTexCoordOffset = 112;
 
-void CreateDrawObjects();
+// The shader files of every program, vertex and fragment, as named in the
+// shaders folder; each is needed to draw anything.
+struct ProgramFiles {
+    const char* vertex;
+    const char* fragment;
+};
+inline constexpr ProgramFiles ShaderPrograms[] = {
+    {"stdVert.vert", "stdFragment.frag"},
+    {"debug.vert", "debug.frag"},
+    {"tiledBatch.vert", "stdFragment.frag"},
+    {"stdBatch.vert", "stdFragmentTint.frag"},
+    // Skeletons tint by their slots' colours; sprites' quad colours are not tints.
+    {"skeletonVert.vert", "skeletonFragment.frag"},
+};
+
+// Makes the shared objects and the programs of ShaderPrograms. Returns the
+// first shader that cannot be built, as one sentence naming its file; empty
+// when every program linked.
+[[nodiscard]] std::string CreateDrawObjects();
 void DeleteDrawObjects();
+
+// Where something whose image failed to load is drawn instead: the default
+// texture centred where model puts it, at the default texture's own pixel
+// size, or the model's smaller side when that is less. Never stretched over
+// the model's area, which for a backdrop or a banner covers much of the screen.
+Matrix4 FallbackModel(Matrix4 model, const Matrix4& viewProjection);
+// The unit quad with the standard program, showing texture (the default one
+// when null or not loaded) through mvp. Nothing without a window, or when the
+// program lacks "uMVP".
+void DrawQuad(const Texture* texture, const Matrix4& mvp);
 
 // The texture a draw shows: the default one when it is missing or failed to load.
 const Texture& TextureOrDefault(const Texture* texture);

@@ -217,7 +217,9 @@ void GraphicsSystem::SetDrawState()
 
     FreeImage_Initialise(FALSE);
     SetIcon();
-    CreateDrawObjects();
+    // Without its shaders the game can show nothing at all, not even an error.
+    if (const std::string problem = CreateDrawObjects(); !problem.empty())
+        Fail("cannot draw", problem);
     const LoadedTexture fallback = LoadTexture(DefaultTexturePath, 0);
     defaultTexture_ = {fallback.name, DefaultTexturePath, fallback.width, fallback.height};
     glClearColor(0.15f, 0.1f, 0.2f, 1.0f);

@@ -1,5 +1,6 @@
 #include "graphics/ImageFile.h"
 
+#include "core/AssetPaths.h"
 #include "core/Trace.h"
 
 #include <FreeImage.h>
@@ -53,6 +54,8 @@ FIBITMAP* ToThirtyTwoBits(FIBITMAP* source)
 
 ImageFile ImageFile::Load(const std::string& path)
 {
+    if (!CheckInsideAssets(path))
+        return {};
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         Trace::Print(Trace::MODERATE, "Image \"%s\" cannot be opened", path.c_str());

@@ -6,11 +6,13 @@
 namespace Tovel {
 
 // Compiles one shader file. A file that cannot be read or does not compile
-// gives a trace line; the shader name is returned either way.
-GLuint CompileShader(const std::string& path, GLenum kind);
+// sets problem to one sentence naming the file (with the compiler's log);
+// the shader name is returned either way.
+GLuint CompileShader(const std::string& path, GLenum kind, std::string& problem);
 
-// Links a program from two shader files (paths already resolved). Link and
-// validation failures give a trace line; the program is returned either way.
-GLuint MakeProgram(const std::string& vertexPath, const std::string& fragmentPath);
+// Links a program from two shader files (paths already resolved). The first
+// failure, of a file or of the link, is left in problem; the program is
+// returned either way.
+GLuint MakeProgram(const std::string& vertexPath, const std::string& fragmentPath, std::string& problem);
 
 } // namespace Tovel

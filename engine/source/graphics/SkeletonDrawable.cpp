@@ -8,6 +8,7 @@
 #include "graphics/DrawObjects.h"
 #include "graphics/GL.h"
 #include "graphics/GraphicsSystem.h"
+#include "graphics/Matrix.h"
 #include "graphics/Texture.h"
 #include "graphics/VertexLayout.h"
 #include "graphics/skeleton/RuntimeHooks.h"
@@ -245,6 +246,7 @@ void SkeletonDrawable::Prepare()
 {
     SkeletonBatch& batch = SkeletonBatch::Get();
     batch.Begin();
+    imagesMissing_ = false;
     if (!skeleton_)
         return;
     const Skeletal::Color& tint = skeleton_->color;
@@ -270,8 +272,10 @@ void SkeletonDrawable::AddAttachment(const Skeletal::Slot& slot, const Skeletal:
     switch (attachment.kind) {
     case Skeletal::AttachmentKind::Region: {
         const auto& region = static_cast<const Skeletal::RegionAttachment&>(attachment);
-        if (!region.region)
+        if (!region.region) {
+            imagesMissing_ = true;
             return;
+        }
         float corners[8];
         region.ComputeWorldVertices(*slot.bone, corners);
         AddTriangles(PageTexture(*region.region), colour, corners, region.uvs, quad);
@@ -280,6 +284,7 @@ void SkeletonDrawable::AddAttachment(const Skeletal::Slot& slot, const Skeletal:
     case Skeletal::AttachmentKind::Mesh: {
         const auto& mesh = static_cast<const Skeletal::MeshAttachment&>(attachment);
         const size_t floats = static_cast<size_t>(mesh.worldVerticesLength);
+        imagesMissing_ = imagesMissing_ || !mesh.region;
         if (!mesh.region || floats > WorldVertexFloats)
             return;
         mesh.ComputeWorldVertices(*skeleton_, slot, worldVertices_.data());
@@ -322,7 +327,19 @@ void SkeletonDrawable::AddTriangles(const Texture* page, SkeletonVertex vertex, 
 
 void SkeletonDrawable::Draw()
 {
-    SkeletonBatch::Get().Draw(depth);
+    SkeletonBatch& batch = SkeletonBatch::Get();
+    // A skeleton whose files did not load would leave its owner invisible (a
+    // hero nobody can see): the default texture marks the place instead.
+    if (!skeleton_ || (imagesMissing_ && batch.vertices.empty())) {
+        Matrix4 model = IdentityMatrix();
+        if (const Transform* transform = _owner ? _owner->Get<Transform>(TransformType) : nullptr) {
+            model[12] = transform->_translation._x;
+            model[13] = transform->_translation._y;
+        }
+        const Matrix4& viewProjection = ViewProjection();
+        DrawQuad(nullptr, WithClipDepth(Multiply(viewProjection, FallbackModel(model, viewProjection)), depth));
+    }
+    batch.Draw(depth);
 }
 
 const std::vector<SkeletonVertex>& SkeletonDrawable::BatchVertices()

@@ -86,6 +86,7 @@ private:
     Skeletal::SkeletonClipping clipper_;
     std::vector<Skeletal::ClippedVertex> clipped_;
     std::string lastMissing_; // reported once, not every frame it is asked for
+    bool imagesMissing_ = false; // the last Prepare met attachments without their atlas region
 };
 
 // Track 0, replacing the current animation (mixed out). A null drawable or

@@ -8,6 +8,7 @@
 
 namespace Tovel {
 
+
 Sprite::Sprite(const std::string& path, float depth)
     : Component("Sprite", DrawableType), IDrawable(depth),
       textureRef(GraphicsSystem::Get().CreateTextureRef(path, {0.0f, 0.0f}, 0)), model(IdentityMatrix())
@@ -62,6 +63,12 @@ const Texture* Sprite::Image() const
     return textureRef ? textureRef->texture : nullptr;
 }
 
+Matrix4 Sprite::DrawnModel(const Matrix4& viewProjection) const
+{
+    const Texture* image = Image();
+    return image && image->name != 0 ? model : FallbackModel(model, viewProjection);
+}
+
 void Sprite::Prefetch() const
 {
     __builtin_prefetch(_owner);
@@ -78,7 +85,7 @@ bool Sprite::AsQuad(const Matrix4& viewProjection, QuadInstance& quad)
     // An archetype's sprite is not a quad either; its Draw draws nothing.
     if (drawObjects.batchWVP < 0 || !FollowOwner())
         return false;
-    quad.clip = WithClipDepth(Multiply(viewProjection, model), depth);
+    quad.clip = WithClipDepth(Multiply(viewProjection, DrawnModel(viewProjection)), depth);
     quad.texture = Image();
     return true;
 }
@@ -87,13 +94,9 @@ void Sprite::Draw()
 {
     if (drawObjects.stdMVP < 0 || !FollowOwner())
         return;
-    const Matrix4 mvp = WithClipDepth(Multiply(ViewProjection(), model), depth);
-    glUseProgram(drawObjects.stdShader);
-    SetMatrixUniform(drawObjects.stdMVP, mvp.data());
-    glBindVertexArray(drawObjects.quadArray);
-    BindTextureOrDefault(Image());
-    glDrawElements(GL_TRIANGLES, QuadIndexCount, GL_UNSIGNED_SHORT, nullptr);
-    glBindVertexArray(0);
+    const Matrix4& viewProjection = ViewProjection();
+    const Matrix4 mvp = WithClipDepth(Multiply(viewProjection, DrawnModel(viewProjection)), depth);
+    DrawQuad(Image(), mvp);
 }
 
 Sprite* MakeSprite(const std::string& path, float depth)

@@ -34,6 +34,9 @@ private:
     // False for an archetype's sprite, which is never drawn. Without a usable
     // owner the sprite keeps the matrix it was last drawn with.
     bool FollowOwner();
+    // model, or for an image that failed to load a square of the default
+    // texture's own size at the same place.
+    Matrix4 DrawnModel(const Matrix4& viewProjection) const;
     const Texture* Image() const;
 
     TextureRef* textureRef = nullptr;

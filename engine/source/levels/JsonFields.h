@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 namespace Tovel {
 
@@ -31,6 +32,9 @@ public:
     const rapidjson::Value* Array(const rapidjson::Value& object, const char* key);
 
     void Note(const std::string& problem);
+    // Hands the problems noted so far to a caller that reports them its own
+    // way; they are not printed then.
+    std::set<std::string> TakeProblems() { return std::exchange(problems_, {}); }
     const std::string& File() const { return file_; }
     const std::set<std::string>& Problems() const { return problems_; }
 

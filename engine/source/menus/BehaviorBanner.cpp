@@ -147,8 +147,10 @@ void BehaviorBanner::Resize(Vector2D scale)
     borderTransform->SetScale(scale);
 
     Entity* bannerEntity = BannerChild();
-    const Texture* borderImage = ImageOf(borderEntity);
-    const Texture* bannerImage = ImageOf(bannerEntity);
+    // An image that did not load takes the other's size, so the banner and
+    // the text still fit inside the button instead of keeping a scale of 1.
+    const Texture* borderImage = ImageOf(borderEntity) ? ImageOf(borderEntity) : ImageOf(bannerEntity);
+    const Texture* bannerImage = ImageOf(bannerEntity) ? ImageOf(bannerEntity) : borderImage;
     Transform* bannerTransform = TransformOf(bannerEntity);
     if (borderImage && bannerImage && bannerTransform) {
         const Vector2D bannerSize{static_cast<float>(bannerImage->width), static_cast<float>(bannerImage->height)};

@@ -62,7 +62,7 @@ MenuSystem::MenuSystem() : BaseSystem("Menu System")
     RegisterLifecycle(this, "Tovel::MenuSystem::MenuSystem");
 }
 
-void MenuSystem::FillPages()
+void MenuSystem::FillPages(std::array<Page, MenuPageCount>& pages)
 {
     pages[MainPage].files = {"UI/ButtonPlay.json", "UI/ButtonOptions.json", "UI/ButtonQuit.json"};
     pages[OptionsPage].files = {
@@ -76,10 +76,6 @@ void MenuSystem::FillPages()
                               "UI/ButtonQuit.json", "UI/TextBoxPaused.json"};
     pages[ConfirmPage].files = {"UI/ButtonYes.json", "UI/ButtonNo.json", "UI/TextBoxAreYouSure.json"};
     pages[ControlsPage].files = {"UI/ButtonBackControls.json", "UI/IconControls.json"};
-    // A key button per key slot of each action the binding table holds.
-    for (const BindingTable::Action& action : InputSystem::Get().Manager().Table().Actions())
-        for (size_t slot = 1; slot <= BindingTable::KeySlots; ++slot)
-            pages[ControlsPage].files.push_back("UI/ButtonBind" + action.name + std::to_string(slot) + ".json");
     pages[MenuCreditsPage].files = {"UI/ButtonMMCredits.json"};
     pages[CreditsPage].files = {"UI/ButtonBackCredits.json", "UI/IconCreditsBG.json", "UI/IconCreditsText.json"};
 }
@@ -88,7 +84,12 @@ void MenuSystem::Init(EventData data)
 {
     Director& director = Director::Get();
     director.Queue(onMenuSysInitialize, data);
-    FillPages();
+    FillPages(pages);
+    // A key button per key slot of each action the binding table holds; added
+    // here, not in FillPages, which must not reach the input system before it starts.
+    for (const BindingTable::Action& action : InputSystem::Get().Manager().Table().Actions())
+        for (size_t slot = 1; slot <= BindingTable::KeySlots; ++slot)
+            pages[ControlsPage].files.push_back("UI/ButtonBind" + action.name + std::to_string(slot) + ".json");
     const char* registrant = "Tovel::MenuSystem::Init";
     director.AddListener(onMenuChange, this, &MenuSystem::OnMenuChange, registrant);
     director.AddListener(onTrySceneChange, this, &MenuSystem::OnTrySceneChange, registrant);
@@ -205,7 +206,7 @@ void MenuSystem::ChangePage(int requested)
             history.clear();
     }
     currentPage = targetPage;
-    Trace::Print(Trace::MODERATE, "Menu System: page %d shown", currentPage);
+    Trace::Status(Trace::MODERATE, "Menu System: page %d shown", currentPage);
 }
 
 namespace {
@@ -373,7 +374,7 @@ bool MenuSystem::TogglePause(EventData data)
 {
     if (InLevel()) {
         if (!paused_) {
-            Trace::Print(Trace::MODERATE, "Menu System: paused");
+            Trace::Status(Trace::MODERATE, "Menu System: paused");
             ChangePage(pausingForQuestion_ ? ConfirmPage : PausePage);
             ShowPauseBackground();
         } else {
@@ -387,7 +388,7 @@ bool MenuSystem::TogglePause(EventData data)
                 ChangePage(PreviousPage);
             }
             EntityManager::Get().DestroyEntity(PauseBackgroundName);
-            Trace::Print(Trace::MODERATE, "Menu System: resumed");
+            Trace::Status(Trace::MODERATE, "Menu System: resumed");
         }
     }
     return BaseSystem::TogglePause(data);

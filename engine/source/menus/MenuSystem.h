@@ -60,6 +60,10 @@ public:
     MenuFocus& Focus() { return focus_; }
     BindingButtons& Bindings() { return bindings_; }
 
+    // The fixed widget files of every page, without building the system (the
+    // controls page adds its key buttons from the binding table at Init).
+    static void FillPages(std::array<Page, MenuPageCount>& pages);
+
 private:
     void OnMenuChange(EventData data);
     void OnTrySceneChange(EventData data);
@@ -69,7 +73,6 @@ private:
     // In the level a question pauses the game as the pause menu does, with
     // the question instead of the pause page.
     void AskOverPausedLevel();
-    void FillPages();
     Entity* ReadWidget(const std::string& file) const;
     void PlaceWidget(Entity& widget, bool inLevel) const;
     void ShowPauseBackground() const;

@@ -17,8 +17,6 @@
 namespace Tovel {
 
 namespace {
-constexpr const char* ForegroundMap = "Assets/Data/JSON/LevelFiles/engine_puzzles_M3-PAX.json";
-constexpr const char* BackgroundMap = "Assets/Data/JSON/LevelFiles/engine_puzzles_M3_dirt-PAX.json";
 constexpr float ForegroundDepth = 13.0f;
 constexpr float BackgroundDepth = 18.0f;
 constexpr float GlintPeakAlpha = 0.5f;

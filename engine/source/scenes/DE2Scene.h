@@ -12,6 +12,9 @@ class Map;
 // The level: the two Tiled maps, the camera and the collectable counter.
 class DE2Scene : public Scene {
 public:
+    static constexpr const char* ForegroundMap = "Assets/Data/JSON/LevelFiles/engine_puzzles_M3-PAX.json";
+    static constexpr const char* BackgroundMap = "Assets/Data/JSON/LevelFiles/engine_puzzles_M3_dirt-PAX.json";
+
     DE2Scene();
     ~DE2Scene() override;
 

@@ -45,7 +45,7 @@ void SceneManager::InstallGameScenes()
 void SceneManager::Start()
 {
     if (Scene* scene = SceneAt(current)) {
-        Trace::Print(Trace::MODERATE, "Scene Manager: scene %d loaded", current);
+        Trace::Status(Trace::MODERATE, "Scene Manager: scene %d loaded", current);
         scene->Init();
     }
     Director::Get().AddListener(onSceneChange, this, &SceneManager::OnSceneChange, "Tovel::SceneManager::Init");
@@ -93,7 +93,7 @@ void SceneManager::ChangeTo(int index)
         current = index;
     }
     requested = current;
-    Trace::Print(Trace::MODERATE, "Scene Manager: scene %d loaded", current);
+    Trace::Status(Trace::MODERATE, "Scene Manager: scene %d loaded", current);
     scenes[current]->Init();
 }
 

@@ -1,6 +1,7 @@
 #include "audio/eventaudio/System.h"
 
 #include "audio/eventaudio/SoundFile.h"
+#include "core/AssetPaths.h"
 #include "levels/ContainedPath.h"
 #include "core/Trace.h"
 
@@ -137,8 +138,9 @@ Result System::LoadSounds(const std::string& bankPath, const EventDef& def, Bank
         std::vector<SoundAsset>& assets = model.sounds.emplace_back();
         for (const SoundDef& sound : track.choices) {
             SoundAsset& asset = assets.emplace_back();
+            failedSoundFile_ = sound.file; // kept only if this sound fails
             const std::optional<std::string> path = JoinInside(folder, sound.file, root);
-            if (!path)
+            if (!path || !ResolvesInsideAssets(*path))
                 return Result::ErrPathOutsideAssets;
             asset.path = *path;
             SoundFile file;
@@ -158,6 +160,7 @@ Result System::LoadSounds(const std::string& bankPath, const EventDef& def, Bank
                 bank.buffers.push_back(asset.buffer);
         }
     }
+    failedSoundFile_.clear();
     return Result::Ok;
 }
 
@@ -168,6 +171,7 @@ Result System::LoadBankFile(const char* path, std::uint32_t, Bank* bank)
     if (!path || !bank)
         return Result::ErrInvalidParam;
     *bank = Bank();
+    failedSoundFile_.clear();
     const std::string key = BankKey(path);
     for (const auto& [id, loaded] : banks_)
         if (loaded.file == key)

@@ -31,6 +31,9 @@ public:
     Result Update();
 
     Result LoadBankFile(const char* path, std::uint32_t flags, Bank* bank);
+    // The sound file, as the bank names it, that made the last LoadBankFile
+    // fail; empty when the bank itself was at fault or loaded.
+    const std::string& FailedSoundFile() const { return failedSoundFile_; }
     // path is "event:/...", "snapshot:/..." or a braced GUID.
     Result GetEvent(const char* path, EventDescription* description);
     Result GetVca(const char* path, Vca* vca);
@@ -80,6 +83,7 @@ private:
     void DropOutput();
 
     bool initialized_ = false;
+    std::string failedSoundFile_;
     Output output_;
     Listener listener_;
     std::mt19937 random_{std::random_device{}()};

@@ -105,9 +105,28 @@ void AtlasRegion::PageUV(float localU, float localV, float& pageU, float& pageV)
     }
 }
 
-std::unique_ptr<Atlas> Atlas::Parse(std::string_view text, const std::string& directory)
+namespace {
+
+// Page names become file paths and trace lines: plain printable names only.
+bool IsPrintable(std::string_view name)
 {
+    for (const char c : name)
+        if (c < 0x20 || c >= 0x7f)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Atlas> Atlas::Parse(std::string_view text, const std::string& directory, const std::string& file)
+{
+    const std::string label = file.empty() ? "atlas" : "atlas \"" + file + "\"";
+    auto problem = [&label](const std::string& what) {
+        Trace::Print(Trace::MODERATE, "%s: %s; not loaded", label.c_str(), what.c_str());
+        return nullptr;
+    };
     auto atlas = std::make_unique<Atlas>();
+    atlas->file_ = file;
     AtlasPage* page = nullptr;
     bool inRegion = false;
     bool expectPage = true;
@@ -126,6 +145,9 @@ std::unique_ptr<Atlas> Atlas::Parse(std::string_view text, const std::string& di
         }
         size_t colon = line.find(':');
         if (colon == std::string_view::npos) {
+            if (!IsPrintable(line))
+                return problem("line " + std::to_string(lineNumber) + " \"" + Trace::Excerpt(line) +
+                               "\" is not a page or region name");
             if (expectPage) {
                 atlas->pages_.push_back(std::make_unique<AtlasPage>());
                 page = atlas->pages_.back().get();
@@ -140,53 +162,42 @@ std::unique_ptr<Atlas> Atlas::Parse(std::string_view text, const std::string& di
             }
             continue;
         }
-        if (!page) {
-            Trace::Print(Trace::MODERATE, "Atlas line %d: \"%.*s\" comes before any page", lineNumber,
-                         static_cast<int>(line.size()), line.data());
-            return nullptr;
-        }
+        if (!page)
+            return problem("line " + std::to_string(lineNumber) + " \"" + Trace::Excerpt(line) +
+                           "\" comes before any page");
         std::string_view key = Trim(line.substr(0, colon));
         std::vector<std::string_view> values = SplitValues(line.substr(colon + 1));
         bool ok = inRegion ? ReadRegionKey(atlas->regions_.back(), key, values) : ReadPageKey(*page, key, values);
-        if (!ok) {
-            Trace::Print(Trace::MODERATE, "Atlas line %d: bad value for \"%.*s\"", lineNumber,
-                         static_cast<int>(key.size()), key.data());
-            return nullptr;
-        }
+        if (!ok)
+            return problem("line " + std::to_string(lineNumber) + ": bad value for \"" + Trace::Excerpt(key) + "\"");
     }
 
     // Page names come from the file: their images must lie in the asset tree.
     const std::string root = ContainmentRoot((directory.empty() ? std::string(".") : directory) + "/atlas");
     for (auto& each : atlas->pages_) {
         const std::optional<std::string> path = JoinInside(directory, each->name, root);
-        if (!path) {
-            Trace::Print(Trace::MODERATE, "Atlas page \"%s\" lies outside the asset folders", each->name.c_str());
-            return nullptr;
-        }
+        if (!path)
+            return problem("page \"" + Trace::Excerpt(each->name) + "\" lies outside the asset folders");
         Hooks().createTexture(*each, *path);
         if (each->width <= 0 || each->height <= 0)
-            Trace::Print(Trace::MODERATE, "Atlas page \"%s\" has no size; its regions have no texture coordinates",
-                         each->name.c_str());
+            Trace::Print(Trace::MODERATE, "%s: page \"%s\" has no size; its regions have no texture coordinates",
+                         label.c_str(), Trace::Excerpt(each->name).c_str());
     }
     for (AtlasRegion& region : atlas->regions_) {
         if (region.originalWidth == 0 && region.originalHeight == 0) {
             region.originalWidth = region.width;
             region.originalHeight = region.height;
         }
-        if (region.x < 0 || region.y < 0 || region.width < 0 || region.height < 0) {
-            Trace::Print(Trace::MODERATE, "Atlas region \"%s\" has a negative position or size", region.name.c_str());
-            return nullptr;
-        }
+        if (region.x < 0 || region.y < 0 || region.width < 0 || region.height < 0)
+            return problem("region \"" + Trace::Excerpt(region.name) + "\" has a negative position or size");
         if (region.page->width <= 0 || region.page->height <= 0)
             continue;
         const bool turned = region.degrees == 90;
         // Widened: coordinates near the int limit must not wrap past the check.
         const int64_t right = static_cast<int64_t>(region.x) + (turned ? region.height : region.width);
         const int64_t bottom = static_cast<int64_t>(region.y) + (turned ? region.width : region.height);
-        if (right > region.page->width || bottom > region.page->height) {
-            Trace::Print(Trace::MODERATE, "Atlas region \"%s\" lies outside its page", region.name.c_str());
-            return nullptr;
-        }
+        if (right > region.page->width || bottom > region.page->height)
+            return problem("region \"" + Trace::Excerpt(region.name) + "\" lies outside its page");
         const float pageWidth = static_cast<float>(region.page->width);
         const float pageHeight = static_cast<float>(region.page->height);
         region.u = static_cast<float>(region.x) / pageWidth;
@@ -201,10 +212,14 @@ std::unique_ptr<Atlas> Atlas::Load(const std::string& path)
 {
     std::optional<std::string> text = Hooks().readFile(path);
     if (!text) {
-        Trace::Print(Trace::MODERATE, "Unable to read atlas file: %s", path.c_str());
+        Trace::Print(Trace::MODERATE, "atlas \"%s\" cannot be read", path.c_str());
         return nullptr;
     }
-    return Parse(*text, DirectoryOf(path));
+    if (text->empty()) {
+        Trace::Print(Trace::MODERATE, "atlas \"%s\" is empty; not loaded", path.c_str());
+        return nullptr;
+    }
+    return Parse(*text, DirectoryOf(path), path);
 }
 
 Atlas::~Atlas()

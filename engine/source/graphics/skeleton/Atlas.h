@@ -36,8 +36,10 @@ struct AtlasRegion {
 // orig, offset, rotate: true/false) or newer (bounds, offsets, rotate: 90).
 class Atlas {
 public:
-    // Null, after one trace line, when the text is malformed.
-    static std::unique_ptr<Atlas> Parse(std::string_view text, const std::string& directory);
+    // Null, after one trace line naming file (when given) and quoting at
+    // most a short printable excerpt, when the text is malformed.
+    static std::unique_ptr<Atlas> Parse(std::string_view text, const std::string& directory,
+                                        const std::string& file = {});
     // Null, after one trace line, when the file cannot be read or parsed.
     static std::unique_ptr<Atlas> Load(const std::string& path);
 
@@ -51,8 +53,11 @@ public:
 
     const std::vector<std::unique_ptr<AtlasPage>>& Pages() const { return pages_; }
     const std::vector<AtlasRegion>& Regions() const { return regions_; }
+    // The file it was read from; empty when parsed from text.
+    const std::string& File() const { return file_; }
 
 private:
+    std::string file_;
     std::vector<std::unique_ptr<AtlasPage>> pages_;
     std::vector<AtlasRegion> regions_;
 };

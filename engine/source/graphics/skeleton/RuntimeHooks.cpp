@@ -1,5 +1,6 @@
 #include "graphics/skeleton/RuntimeHooks.h"
 
+#include "core/AssetPaths.h"
 #include <fstream>
 #include <iterator>
 
@@ -7,6 +8,8 @@ namespace Tovel::Skeletal {
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
+    if (!CheckInsideAssets(path))
+        return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::nullopt;

@@ -39,6 +39,7 @@ void SkeletonClipping::Begin(const Skeleton& skeleton, const Slot& slot, const C
     if (clip_)
         return;
     clip_ = &clip;
+    startSlot_ = &slot;
     polygon_.resize(static_cast<size_t>(clip.worldVerticesLength));
     clip.ComputeWorldVertices(skeleton, slot, polygon_.data());
     Triangulate(polygon_);
@@ -46,13 +47,17 @@ void SkeletonClipping::Begin(const Skeleton& skeleton, const Slot& slot, const C
 
 void SkeletonClipping::EndAfter(const Slot& slot)
 {
-    if (clip_ && clip_->endSlot == slot.data->index)
+    // A clip that names its own slot as its end runs to the end of the draw
+    // order, as the editor draws (and bounds) such files: it cannot end at
+    // the slot where it has only just begun.
+    if (clip_ && &slot != startSlot_ && clip_->endSlot == slot.data->index)
         End();
 }
 
 void SkeletonClipping::End()
 {
     clip_ = nullptr;
+    startSlot_ = nullptr;
     parts_.clear();
 }
 

@@ -24,7 +24,8 @@ public:
     // Starts a clip with the attachment's polygon as its bones place it now;
     // ignored while another clip is on (clips do not nest).
     void Begin(const Skeleton& skeleton, const Slot& slot, const ClippingAttachment& clip);
-    // Call after each slot is drawn: ends the clip after its end slot.
+    // Call after each slot is drawn: ends the clip after its end slot, unless
+    // that is the slot the clip began at (it then runs to the end).
     void EndAfter(const Slot& slot);
     // Ends the clip at the end of the draw order.
     void End();
@@ -43,6 +44,7 @@ private:
     void ClipTriangle(const ClippedVertex (&corners)[3], std::vector<ClippedVertex>& out);
 
     const ClippingAttachment* clip_ = nullptr;
+    const Slot* startSlot_ = nullptr; // the slot whose attachment began the clip
     std::vector<Triangle> parts_;
     std::vector<float> polygon_;
     std::vector<uint16_t> remaining_;

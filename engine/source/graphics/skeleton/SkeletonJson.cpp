@@ -135,7 +135,10 @@ BlendMode BlendByName(const std::string& name)
 
 class Reader {
 public:
-    Reader(const Atlas* atlas, float scale, std::string& error) : atlas_(atlas), scale_(scale), error_(error) {}
+    Reader(const Atlas* atlas, float scale, std::string& error, std::string label)
+        : atlas_(atlas), scale_(scale), error_(error), label_(std::move(label))
+    {
+    }
 
     std::unique_ptr<SkeletonData> Read(const Json& root)
     {
@@ -158,10 +161,25 @@ public:
             for (auto& member : animations->GetObject())
                 if (!ReadAnimation(member.name.GetString(), member.value))
                     return nullptr;
+        ReportMissingRegions();
         return std::move(data_);
     }
 
 private:
+    // One line for the whole file: an atlas cut short misses many regions.
+    void ReportMissingRegions() const
+    {
+        if (missingRegions_.empty())
+            return;
+        std::string names;
+        for (const std::string& name : missingRegions_)
+            names += (names.empty() ? "" : ", ") + Trace::Excerpt(name);
+        const std::string atlas = atlas_->File().empty() ? "the atlas" : "atlas \"" + atlas_->File() + "\"";
+        Trace::Print(Trace::MODERATE, "%s: %zu attachment region%s not in %s, left undrawn: %s", label_.c_str(),
+                     missingRegions_.size(), missingRegions_.size() == 1 ? " is" : "s are", atlas.c_str(),
+                     names.c_str());
+    }
+
     struct LinkedMesh {
         MeshAttachment* mesh;
         int slot;
@@ -283,8 +301,13 @@ private:
                     std::string key = attachment->name;
                     // A later entry of the same name wins, as in any JSON
                     // object; a linked mesh it replaces must not be resolved.
-                    if (const Attachment* replaced = skin->Find(slot, key))
+                    if (const Attachment* replaced = skin->Find(slot, key)) {
+                        Trace::Print(Trace::MODERATE,
+                                     "%s: skin \"%s\" gives slot \"%s\" the attachment \"%s\" twice; the later one is used",
+                                     label_.c_str(), Trace::Excerpt(name).c_str(),
+                                     Trace::Excerpt(slotEntry.name.GetString()).c_str(), Trace::Excerpt(key).c_str());
                         std::erase_if(linked_, [replaced](const LinkedMesh& link) { return link.mesh == replaced; });
+                    }
                     skin->Add(slot, key, std::move(attachment));
                 }
             }
@@ -300,8 +323,8 @@ private:
         if (!atlas_)
             return nullptr;
         const AtlasRegion* region = atlas_->FindRegion(path);
-        if (!region)
-            Trace::Print(Trace::MODERATE, "Skeleton attachment region \"%s\" is not in the atlas", path.c_str());
+        if (!region && std::find(missingRegions_.begin(), missingRegions_.end(), path) == missingRegions_.end())
+            missingRegions_.push_back(path);
         return region;
     }
 
@@ -884,6 +907,8 @@ private:
     const Atlas* atlas_;
     float scale_;
     std::string& error_;
+    std::string label_; // "skeleton" and the file, for trace lines
+    std::vector<std::string> missingRegions_;
     bool modern_ = false;
     std::unique_ptr<SkeletonData> data_;
     std::vector<LinkedMesh> linked_;
@@ -891,8 +916,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<SkeletonData> SkeletonJson::ReadData(std::string_view json)
+std::unique_ptr<SkeletonData> SkeletonJson::ReadData(std::string_view json, const std::string& file)
 {
+    const std::string label = file.empty() ? "skeleton" : "skeleton \"" + file + "\"";
     error_.clear();
     rapidjson::Document document;
     // Iterative, so deep nesting cannot overflow the stack while parsing.
@@ -901,10 +927,10 @@ std::unique_ptr<SkeletonData> SkeletonJson::ReadData(std::string_view json)
         error_ = std::string("JSON error at offset ") + std::to_string(document.GetErrorOffset()) + ": " +
                  rapidjson::GetParseError_En(document.GetParseError());
     } else if (ValidateDocument(document, error_)) {
-        if (auto data = Reader(atlas_, scale, error_).Read(document))
+        if (auto data = Reader(atlas_, scale, error_, label).Read(document))
             return data;
     }
-    Trace::Print(Trace::MODERATE, "Invalid skeleton data: %s", error_.c_str());
+    Trace::Print(Trace::MODERATE, "%s: invalid skeleton data: %s", label.c_str(), Trace::Excerpt(error_, 160).c_str());
     return nullptr;
 }
 
@@ -916,7 +942,7 @@ std::unique_ptr<SkeletonData> SkeletonJson::ReadFile(const std::string& path)
         Trace::Print(Trace::MODERATE, "%s", error_.c_str());
         return nullptr;
     }
-    return ReadData(*text);
+    return ReadData(*text, path);
 }
 
 } // namespace Tovel::Skeletal
