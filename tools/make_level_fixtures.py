@@ -301,9 +301,8 @@ def malformed_map():
     layers[3]["data"] = "@@not base64@@"
     sets = [tiles_set(), 5, {"firstgid": 20, "source": "../outside.json"},
             tileset("escaping", "../../secret.png", (100, 100), 1, 1, firstgid=30)]
-    document = map_document(4, 2, sets, layers)
-    document["tilewidth"] = "wide"
-    return document
+    sets[0]["tilewidth"] = "wide"  # falls back to the map's grid
+    return map_document(4, 2, sets, layers)
 
 
 def template(kind_object_type, members, size=TILE):

@@ -123,11 +123,12 @@ TEST_F(MapTest, ThreeByThreeLayerIsCentredOnItsMiddleTile)
     EXPECT_FLOAT_EQ(map.Tiles()[8].y, 0.0f);
 }
 
-TEST_F(MapTest, OffsetsCountInTilesAndTheLastKeyOfAPairHolds)
+TEST_F(MapTest, OffsetsCountInPixelsAndALayersXAndYAreNotOffsets)
 {
-    // "offsetx" 5 then "x" 1: offset 1; "y" 2 then "offsety" -1: offset -1.
+    // "offsetx" 5 then "x" 1, "y" 2 then "offsety" -1: 5 pixels right, 1 up.
     const tld::Map& map = Load("offsets.json");
-    ExpectCentres(Centres(map, 0, 1), {{(0.5f + 1.0f - 1.0f) * Tile, (-1.0f - 0.5f + 1.0f) * Tile}});
+    constexpr float pixel = tld::Map::Scale;
+    ExpectCentres(Centres(map, 0, 1), {{-0.5f * Tile + 5 * pixel, 0.5f * Tile + pixel}});
 }
 
 TEST_F(MapTest, TextureCoordinatesFollowTheSheet)

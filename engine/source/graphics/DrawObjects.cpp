@@ -91,7 +91,7 @@ void CreateDrawObjects()
 
     o.stdShader = Program("stdVert.vert", "stdFragment.frag");
     o.debugShader = Program("debug.vert", "debug.frag");
-    o.tiledShader = Program("tiledBatch.vert", "stdFragment.frag");
+    o.tiledShader = Program("tiledBatch.vert", "stdFragmentTint.frag");
     o.batchShader = Program("stdBatch.vert", "stdFragmentTint.frag");
     // Skeletons tint by their slots' colours; sprites' quad colours are not tints.
     o.skeletonShader = Program("skeletonVert.vert", "skeletonFragment.frag");

@@ -1,174 +1,119 @@
 #include "levels/TiledFile.h"
 
-#include "levels/JsonFields.h"
-#include "levels/TileData.h"
+#include "core/Trace.h"
+#include "entities/MetaManager.h"
+#include "levels/TiledReaders.h"
 
-#include <algorithm>
+#include <cctype>
 
 namespace Tovel::tld {
 
 namespace {
 
-using Json = rapidjson::Value;
-
-// Calls `read` for each object of the array `key`; anything else in it is noted and skipped.
-template <class Read>
-void ForEachObject(JsonFields& fields, const Json& owner, const char* key, Read read)
+// Tiled's XML files start with "<" (after any byte-order mark or blank); the
+// JSON ones with "{".
+bool LooksLikeXml(const std::string& text)
 {
-    const Json* list = fields.Array(owner, key);
-    if (!list)
-        return;
-    for (const Json& item : list->GetArray()) {
-        if (item.IsObject())
-            read(item);
-        else
-            fields.Note(std::string("\"") + key + "\" holds something that is not an object; skipped");
+    size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    return i < text.size() && text[i] == '<';
+}
+
+template <class Result, class Json, class Xml>
+Result ReadEither(const std::string& path, Json json, Xml xml)
+{
+    const std::string text = ReadFileText(path);
+    if (text.empty()) {
+        Trace::Print(Trace::MODERATE, "%s: cannot be read, or is empty", path.c_str());
+        return Result{};
     }
+    return LooksLikeXml(text) ? xml(path, text) : json(path, text);
 }
 
-// Tiled writes every size as an integer; a real number is accepted and cut.
-int WholeNumber(JsonFields& fields, const Json& object, const char* key)
+int HexDigit(char c)
 {
-    return static_cast<int>(fields.Number(object, key, 0.0f));
-}
-
-bool HasPoints(JsonFields& fields, const Json& object, const char* key)
-{
-    const Json* points = fields.Array(object, key);
-    return points && !points->Empty();
-}
-
-MapObject ReadObject(JsonFields& fields, const Json& object)
-{
-    MapObject read;
-    read.templatePath = fields.String(object, "template", "");
-    read.x = fields.Number(object, "x", 0.0f);
-    read.y = fields.Number(object, "y", 0.0f);
-    read.hasWidth = object.HasMember("width") && object["width"].IsNumber();
-    read.hasHeight = object.HasMember("height") && object["height"].IsNumber();
-    read.width = fields.Number(object, "width", 0.0f);
-    read.height = fields.Number(object, "height", 0.0f);
-    read.rectangle = !HasPoints(fields, object, "polygon") && !HasPoints(fields, object, "polyline") &&
-                     !fields.Bool(object, "ellipse", false) && !fields.Bool(object, "point", false) &&
-                     !object.HasMember("text");
-    return read;
-}
-
-std::vector<MapObject> ReadObjects(JsonFields& fields, const Json& owner)
-{
-    std::vector<MapObject> objects;
-    ForEachObject(fields, owner, "objects", [&](const Json& object) { objects.push_back(ReadObject(fields, object)); });
-    return objects;
-}
-
-void ReadTileSetKeys(JsonFields& fields, const Json& set, TileSetFile& read)
-{
-    read.source = fields.String(set, "source", read.source);
-    read.columns = WholeNumber(fields, set, "columns");
-    read.image = fields.String(set, "image", "");
-    read.tilecount = WholeNumber(fields, set, "tilecount");
-    read.margin = WholeNumber(fields, set, "margin");
-    read.spacing = WholeNumber(fields, set, "spacing");
-    ForEachObject(fields, set, "tiles", [&](const Json& tile) {
-        TileShapes shapes;
-        shapes.id = WholeNumber(fields, tile, "id");
-        if (const Json* group = fields.Object(tile, "objectgroup"))
-            shapes.objects = ReadObjects(fields, *group);
-        read.tiles.push_back(std::move(shapes));
-    });
-}
-
-// `width` x `height` bounds what compressed data may inflate to.
-std::vector<uint32_t> ReadTileIds(JsonFields& fields, const Json& layer, int width, int height)
-{
-    const auto data = layer.FindMember("data");
-    if (data == layer.MemberEnd())
-        return {};
-    std::vector<uint32_t> ids;
-    if (data->value.IsArray()) {
-        ids.reserve(data->value.Size());
-        bool skipped = false;
-        for (const Json& id : data->value.GetArray()) {
-            skipped = skipped || !id.IsUint();
-            ids.push_back(id.IsUint() ? id.GetUint() : 0u);
-        }
-        if (skipped)
-            fields.Note("layer \"data\" holds entries that are not tile ids; they are left empty");
-        return ids;
-    }
-    if (data->value.IsString()) {
-        const std::string encoding = fields.String(layer, "encoding", "");
-        if (encoding != "base64") {
-            fields.Note("layer \"data\" is text but its encoding \"" + encoding + "\" is not base64; layer left empty");
-            return {};
-        }
-        std::string error;
-        const size_t cells = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
-        auto decoded = DecodeTileData({data->value.GetString(), data->value.GetStringLength()},
-                                      fields.String(layer, "compression", ""), cells, error);
-        if (!decoded) {
-            fields.Note("layer \"data\" cannot be decoded (" + error + "); layer left empty");
-            return {};
-        }
-        return std::move(*decoded);
-    }
-    fields.Note("layer \"data\" is neither an array nor base64 text; layer left empty");
-    return {};
-}
-
-Layer ReadLayer(JsonFields& fields, const Json& layer)
-{
-    Layer read;
-    read.name = fields.String(layer, "name", "");
-    read.type = fields.String(layer, "type", "");
-    read.width = WholeNumber(fields, layer, "width");
-    read.height = WholeNumber(fields, layer, "height");
-    // "x" and "offsetx" set the same offset, "y" and "offsety" the other:
-    // whichever comes last in the file holds.
-    for (const auto& member : layer.GetObject()) {
-        const std::string_view key(member.name.GetString(), member.name.GetStringLength());
-        if (key == "x" || key == "offsetx")
-            read.offsetX = fields.Number(layer, member.name.GetString(), read.offsetX);
-        else if (key == "y" || key == "offsety")
-            read.offsetY = fields.Number(layer, member.name.GetString(), read.offsetY);
-    }
-    read.data = ReadTileIds(fields, layer, read.width, read.height);
-    read.objects = ReadObjects(fields, layer);
-    ForEachObject(fields, layer, "layers", [&](const Json& child) { read.layers.push_back(ReadLayer(fields, child)); });
-    return read;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace
 
+const char* ShapeName(ShapeKind kind)
+{
+    switch (kind) {
+    case ShapeKind::Rectangle: return "rectangle";
+    case ShapeKind::Ellipse: return "ellipse";
+    case ShapeKind::Point: return "point";
+    case ShapeKind::Polygon: return "polygon";
+    case ShapeKind::Polyline: return "polyline";
+    case ShapeKind::Text: return "text";
+    }
+    return "shape";
+}
+
 MapFile ReadMapFile(const std::string& path)
 {
-    MapFile map;
-    JsonFields fields(path);
-    rapidjson::Document document;
-    if (!fields.Parse(document))
-        return map;
-    map.width = WholeNumber(fields, document, "width");
-    map.height = WholeNumber(fields, document, "height");
-    map.tilewidth = WholeNumber(fields, document, "tilewidth");
-    map.tileheight = WholeNumber(fields, document, "tileheight");
-    ForEachObject(fields, document, "tilesets", [&](const Json& set) {
-        TileSetFile read;
-        read.firstgid = WholeNumber(fields, set, "firstgid");
-        ReadTileSetKeys(fields, set, read);
-        map.tilesets.push_back(std::move(read));
-    });
-    ForEachObject(fields, document, "layers", [&](const Json& layer) { map.layers.push_back(ReadLayer(fields, layer)); });
-    return map;
+    return ReadEither<MapFile>(path, ReadJsonMap, ReadXmlMap);
 }
 
 TileSetFile ReadTileSetFile(const std::string& path)
 {
-    TileSetFile set;
-    JsonFields fields(path);
-    rapidjson::Document document;
-    if (fields.Parse(document))
-        ReadTileSetKeys(fields, document, set);
-    return set;
+    return ReadEither<TileSetFile>(path, ReadJsonTileSet, ReadXmlTileSet);
+}
+
+TemplateFile ReadTemplateFile(const std::string& path)
+{
+    return ReadEither<TemplateFile>(path, ReadJsonTemplate, ReadXmlTemplate);
+}
+
+std::optional<Colour> ParseColour(const std::string& text)
+{
+    const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (digits.size() != 6 && digits.size() != 8)
+        return std::nullopt;
+    std::array<int, 4> bytes{255, 255, 255, 255}; // a, r, g, b
+    const size_t first = digits.size() == 8 ? 0 : 1;
+    for (size_t i = 0; i < digits.size() / 2; ++i) {
+        const int high = HexDigit(digits[2 * i]);
+        const int low = HexDigit(digits[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[first + i] = high * 16 + low;
+    }
+    return Colour{bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f, bytes[0] / 255.0f};
+}
+
+MapObject WithTemplate(const MapObject& instance, const MapObject& fromTemplate)
+{
+    MapObject merged = instance;
+    if (!instance.hasName)
+        merged.name = fromTemplate.name;
+    if (!instance.hasType)
+        merged.type = fromTemplate.type;
+    if (!instance.hasWidth)
+        merged.width = fromTemplate.width;
+    if (!instance.hasHeight)
+        merged.height = fromTemplate.height;
+    if (!instance.hasRotation)
+        merged.rotation = fromTemplate.rotation;
+    if (!instance.hasVisible)
+        merged.visible = fromTemplate.visible;
+    if (!instance.hasGid)
+        merged.gid = fromTemplate.gid;
+    if (!instance.hasShape) {
+        merged.shape = fromTemplate.shape;
+        merged.points = fromTemplate.points;
+    }
+    merged.hasWidth = instance.hasWidth || fromTemplate.hasWidth;
+    merged.hasHeight = instance.hasHeight || fromTemplate.hasHeight;
+    merged.hasGid = instance.hasGid || fromTemplate.hasGid;
+    return merged;
 }
 
 } // namespace Tovel::tld
