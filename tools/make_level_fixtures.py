@@ -398,6 +398,34 @@ def shapes_map():
     return map_document(4, 2, [tiles_set(tiles=collisions)], layers)
 
 
+def tile_templates_map():
+    """Templates that are Tiled's own (a tile object in .tj and .tx, a point), a detached one, one of a foreign set."""
+    objects = [
+        {"id": 1, "template": "templates/Bush.tj", "x": 0, "y": 100},
+        {"id": 2, "template": "templates/Bush.tx", "x": 100, "y": 100, "width": 50},
+        {"id": 3, "template": "templates/Marker.tj", "x": 250, "y": 50},
+        {"gid": 1, "height": 100, "id": 4, "name": "Rock", "rotation": 0, "type": "Rock", "visible": True,
+         "width": 100, "x": 300, "y": 100},
+        {"id": 5, "template": "templates/Lost.tj", "x": 0, "y": 0},
+    ]
+    sets = [{"firstgid": 1, "source": "tilesets/ground.json"}, {"firstgid": 101, "source": "tilesets/ground.tsx"}]
+    return map_document(4, 1, sets, [object_layer(1, "objects", objects)])
+
+
+def tile_template(source, gid, name):
+    return {"object": {"gid": gid, "height": TILE, "id": 1, "name": name, "rotation": 0, "type": "",
+                       "visible": True, "width": TILE},
+            "tileset": {"firstgid": 1, "source": source}, "type": "template"}
+
+
+BUSH_TX = """<?xml version="1.0" encoding="UTF-8"?>
+<template>
+ <tileset firstgid="1" source="../tilesets/ground.tsx"/>
+ <object name="bush" gid="2" width="100" height="100"/>
+</template>
+"""
+
+
 def tiled_exports():
     """The XML forms of a few fixtures, written by the Tiled editor itself when it is installed."""
     if not shutil.which("tiled"):
@@ -517,6 +545,13 @@ def main():
         out.write('{"Wall": {"_name": "half"\n')
     with open(os.path.join(OUT, "templates", "Not_Object.json"), "w") as out:
         out.write('[1, 2, 3]\n')
+    write_json("tile_templates.json", tile_templates_map())
+    write_json("templates/Bush.tj", tile_template("../tilesets/ground.json", 3, "bush"))
+    write_json("templates/Lost.tj", tile_template("../tilesets/props.json", 1, "lost"))
+    write_json("templates/Marker.tj", {"object": {"height": 0, "id": 1, "name": "spawn", "point": True, "rotation": 0,
+                                                  "type": "", "visible": True, "width": 0}, "type": "template"})
+    with open(os.path.join(OUT, "templates", "Bush.tx"), "w") as out:
+        out.write(BUSH_TX)
     with open(os.path.join(OUT, "broken.tmx"), "w") as out:
         out.write('<?xml version="1.0"?>\n<map width="2" height="1"><layer name="cut"\n')
     tiled_exports()

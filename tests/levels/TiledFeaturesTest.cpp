@@ -247,6 +247,33 @@ TEST_F(TiledFeaturesTest, WhatCannotBePlacedIsRefusedWithOneLine)
     }
 }
 
+// Templates of Tiled's own (no archetype member) place what their object is;
+// an object detached from its game template is drawn and named in a line.
+TEST_F(TiledFeaturesTest, TiledTemplatesInEitherFormatPlaceTheirObjects)
+{
+    const tld::Map* loaded = nullptr;
+    const std::string trace = Captured([&] { loaded = &Load("tile_templates.json"); });
+    const tld::Map& map = *loaded;
+    EXPECT_TRUE(map.ObjectEntities().empty());
+    ASSERT_EQ(map.Tiles().size(), 3u);
+    // Map 4 x 1: pixel (x, y) is world (x * s - 1, 0.25 - y * s).
+    ExpectAt(map.Tiles()[0], 50 * Pixel - 1.0f, 0.0f);                        // Bush.tj, its template's size
+    ExpectAt(map.Tiles()[1], 125 * Pixel - 1.0f, 0.0f);                       // Bush.tx, 50 wide here
+    EXPECT_NEAR(map.Tiles()[1].width, 50 * Pixel, Near);
+    ExpectAt(map.Tiles()[2], 350 * Pixel - 1.0f, 0.0f);                       // the detached rock
+    // The .tj's gid counts in ground.json (first in the map), the .tx's in ground.tsx (second).
+    EXPECT_EQ(map.Tiles()[0].texCoords, map.TileSets()[0].records[2].texCoords);
+    EXPECT_EQ(map.Tiles()[1].texCoords, map.TileSets()[1].records[1].texCoords);
+    const tld::MapShape* spawn = map.FindShape("spawn");
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_EQ(spawn->kind, tld::ShapeKind::Point);
+    EXPECT_NEAR(spawn->position._x, 250 * Pixel - 1.0f, Near);
+    EXPECT_THAT(trace, HasSubstr("layer \"objects\" object 4 \"Rock\": a \"Rock\" without its template (detached "
+                                 "on export?) makes nothing in the game; keep templates attached"));
+    EXPECT_THAT(trace, HasSubstr("template \"templates/Lost.tj\" draws a tile of \"../tilesets/props.json\", which "
+                                 "the map does not use; not drawn"));
+}
+
 // The editor's XML map (with its tile set in JSON, then in XML too) gives
 // what our JSON map of the same content gives.
 TEST_F(TiledFeaturesTest, XmlMapsAndTileSetsLoadAsTheirJsonForms)

@@ -570,6 +570,9 @@ void Map::BuildObjectLayer(const Layer& layer, const LayerLooks& looks, JsonFiel
                 continue;
             object = std::move(*resolved);
         }
+        if (instance.templatePath.empty() && EntityFactory::FindReader(object.type))
+            report.Note(named + ": a \"" + object.type + "\" without its template (detached on export?) makes "
+                        "nothing in the game; keep templates attached");
         if (object.gid != 0) {
             drawn.push_back(object);
         } else if (object.shape == ShapeKind::Text) {
