@@ -80,6 +80,15 @@ TileRecord WholeImage(const Texture* texture)
 // Local ids index a table of records; a hostile count or id must not size it.
 constexpr int MaxTileId = 1 << 16;
 
+// Whole tiles along an image side of `pixels`, as Tiled counts them.
+int TilesAcross(int pixels, int tile, int margin, int spacing)
+{
+    const int pitch = tile + std::max(spacing, 0);
+    if (pixels <= 0 || tile <= 0)
+        return 0;
+    return std::max(0, (pixels - 2 * std::max(margin, 0) + std::max(spacing, 0)) / pitch);
+}
+
 // As many tiles as the sheet's rows can show, every row full; without a
 // size (the image failed to load) the table's bound.
 int TilesThatFit(const TileSetFile& set, const Texture& texture)
@@ -329,13 +338,22 @@ void Map::BuildTileSets(JsonFields& report)
             report.Note("tile set image \"" + set.file.image + "\" lies outside the asset folders; not loaded");
             continue;
         }
+        set.imagePath = *image;
+        set.texture = GraphicsSystem::Get().GetTexture(set.imagePath, ColourKey(set.file, report));
+        // Older files leave the columns and the count to the image's size.
+        if (set.file.columns <= 0)
+            set.file.columns = TilesAcross(set.texture->width, set.file.tilewidth, set.file.margin, set.file.spacing);
+        if (set.file.tilecount <= 0 && set.file.columns > 0)
+            set.file.tilecount =
+                set.file.columns * TilesAcross(set.texture->height, set.file.tileheight, set.file.margin,
+                                               set.file.spacing);
         if (set.file.columns <= 0) {
             if (set.file.tilecount > 0)
                 report.Note("a tile set with " + std::to_string(set.file.tilecount) + " tiles has no columns");
+            set.texture = nullptr;
+            set.imagePath.clear();
             continue;
         }
-        set.imagePath = *image;
-        set.texture = GraphicsSystem::Get().GetTexture(set.imagePath, ColourKey(set.file, report));
         const int count = std::min(std::max(set.file.tilecount, 0), TilesThatFit(set.file, *set.texture));
         if (count < set.file.tilecount)
             report.Note("tile set \"" + set.file.name + "\" claims " + std::to_string(set.file.tilecount) +
