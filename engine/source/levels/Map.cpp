@@ -161,11 +161,22 @@ MapObject BoundingBox(MapObject rect)
     return rect;
 }
 
+// Chunks further out than this many tiles are refused: their corners must add
+// up without overflow, and no level reaches that far.
+constexpr int MaxChunkReach = 1 << 20;
+
+bool InReach(const Chunk& chunk)
+{
+    const auto within = [](int value) { return value >= -MaxChunkReach && value <= MaxChunkReach; };
+    return within(chunk.x) && within(chunk.y) && chunk.width > 0 && chunk.height > 0 && within(chunk.width) &&
+           within(chunk.height);
+}
+
 void ChunkBoundsOf(const std::vector<Layer>& layers, int& minX, int& minY, int& maxX, int& maxY, bool& any)
 {
     for (const Layer& layer : layers) {
         for (const Chunk& chunk : layer.chunks) {
-            if (chunk.width <= 0 || chunk.height <= 0)
+            if (!InReach(chunk))
                 continue;
             minX = any ? std::min(minX, chunk.x) : chunk.x;
             minY = any ? std::min(minY, chunk.y) : chunk.y;
@@ -226,6 +237,13 @@ MapObject OrientedRectangle(MapObject rect, const TileGid& gid, float tileWidth,
     if (gid.flipVertical)
         rect.y = tileHeight - rect.y - rect.height;
     return rect;
+}
+
+// How trace lines name an object.
+std::string ObjectName(const Layer& layer, const MapObject& object)
+{
+    return "layer \"" + layer.name + "\" object " + std::to_string(object.id) +
+           (object.name.empty() ? "" : " \"" + object.name + "\"");
 }
 
 } // namespace
@@ -450,8 +468,9 @@ void Map::BuildTileLayer(const Layer& layer, const LayerLooks& looks, JsonFields
         for (const Chunk& chunk : layer.chunks) {
             if (chunk.data.empty())
                 continue;
-            if (chunk.width <= 0 || chunk.height <= 0) {
-                report.Note(named + " has a chunk with tiles but no width or height; skipped");
+            if (!InReach(chunk)) {
+                report.Note(named + " has a chunk without a size or beyond " + std::to_string(MaxChunkReach) +
+                            " tiles; skipped");
                 continue;
             }
             const size_t cells = static_cast<size_t>(chunk.width) * static_cast<size_t>(chunk.height);
@@ -571,8 +590,7 @@ void Map::BuildObjectLayer(const Layer& layer, const LayerLooks& looks, JsonFiel
 {
     std::vector<MapObject> drawn; // tile objects, in the layer's draw order
     for (const MapObject& instance : layer.objects) {
-        const std::string named = "layer \"" + layer.name + "\" object " + std::to_string(instance.id) +
-                                  (instance.name.empty() ? "" : " \"" + instance.name + "\"");
+        const std::string named = ObjectName(layer, instance);
         MapObject object = instance;
         if (!instance.templatePath.empty()) {
             const std::optional<std::string> templatePath = JoinInside(folder, instance.templatePath, root);
@@ -603,7 +621,7 @@ void Map::BuildObjectLayer(const Layer& layer, const LayerLooks& looks, JsonFiel
     if (layer.topDown)
         std::stable_sort(drawn.begin(), drawn.end(), [](const MapObject& a, const MapObject& b) { return a.y < b.y; });
     for (const MapObject& object : drawn)
-        PlaceTileObject(object, looks, report, "layer \"" + layer.name + "\" object " + std::to_string(object.id));
+        PlaceTileObject(object, looks, report, ObjectName(layer, object));
     ++nextLayer;
 }
 
