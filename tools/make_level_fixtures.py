@@ -390,6 +390,11 @@ def shapes_map():
         shape(4, "path", 100, 100, 0, 0, polyline=[{"x": 0, "y": 0}, {"x": 100, "y": -50}]),
         shape(5, "sign", 0, 0, 100, 20, text={"text": "Hello", "wrap": True}),
         shape(6, "turned zone", 0, 0, 100, 50, rotation=90),
+        # Tile objects of the tile with a rectangle: scaled, then turned.
+        {"gid": 1, "height": 100, "id": 7, "name": "", "rotation": 0, "type": "", "visible": True, "width": 200,
+         "x": 200, "y": 200},
+        {"gid": 1, "height": 100, "id": 8, "name": "", "rotation": 90, "type": "", "visible": False, "width": 100,
+         "x": 0, "y": 200},
     ]
     ellipse = dict(rect(0, 0, 50, 50), ellipse=True)
     collisions = [tile_shapes(0, ellipse, rect(0, 0, 100, 10, 2)),

@@ -204,7 +204,7 @@ TEST_F(TiledFeaturesTest, ShapesAndPointsAreKeptByName)
     EXPECT_THAT(trace, HasSubstr("shapes.json: layer \"markers\" object 5 \"sign\": text objects are not drawn"));
 }
 
-TEST_F(TiledFeaturesTest, TileCollisionsOtherThanRectanglesAreRefusedAndTurnedRectanglesCollideAsTheirBox)
+TEST_F(TiledFeaturesTest, TileCollisionsOtherThanRectanglesAreRefusedTurnedOnesCollideAsTheirBox)
 {
     std::string trace;
     const tld::Map* loaded = nullptr;
@@ -214,14 +214,34 @@ TEST_F(TiledFeaturesTest, TileCollisionsOtherThanRectanglesAreRefusedAndTurnedRe
                                  "supported, only rectangles; ignored"));
     // Tile 0's rectangle, and tile 1's 50 x 20 turned a quarter about (50, 0):
     // the box 30 ... 50 across, 0 ... 50 down, of the tile at cell (1, 0).
-    ASSERT_EQ(map.ColliderEntities().size(), 2u);
-    const Entity* turned = map.ColliderEntities()[1];
-    const auto* box = turned->Get<BoxCol>(ColliderType);
-    EXPECT_NEAR(box->_width, 20 * Pixel, Near);
-    EXPECT_NEAR(box->_height, 50 * Pixel, Near);
-    const Vector2D at = turned->Get<Transform>(TransformType)->_translation;
-    EXPECT_NEAR(at._x, (100 + 40) * Pixel - 1.0f, 1e-4f);
-    EXPECT_NEAR(at._y, 0.5f - 25 * Pixel, 1e-4f);
+    // Then the tile objects of tile 0: its 100 x 10 rectangle scaled to the
+    // 200 x 100 object whose bottom-left is (200, 200); and on the hidden
+    // 100 x 100 object turned a quarter about (0, 200), lying 90 ... 100
+    // across and 200 ... 300 down.
+    struct Case {
+        const char* name;
+        float x, y, width, height; // map pixels
+    };
+    const Case cases[] = {
+        {"AABB Tile Collider 0", 50, 5, 100, 10},
+        {"AABB Tile Collider 1", 140, 25, 20, 50},
+        {"AABB Tile Collider 7", 300, 105, 200, 10},
+        {"AABB Tile Collider 8", 95, 250, 10, 100},
+    };
+    ASSERT_EQ(map.ColliderEntities().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const Entity* entity = map.ColliderEntities()[i];
+        EXPECT_EQ(entity->_name, c.name);
+        const auto* box = entity->Get<BoxCol>(ColliderType);
+        EXPECT_NEAR(box->_width, c.width * Pixel, 1e-4f);
+        EXPECT_NEAR(box->_height, c.height * Pixel, 1e-4f);
+        const Vector2D at = entity->Get<Transform>(TransformType)->_translation;
+        EXPECT_NEAR(at._x, c.x * Pixel - 1.0f, 1e-3f);
+        EXPECT_NEAR(at._y, 0.5f - c.y * Pixel, 1e-3f);
+    }
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 2) << trace; // the ellipse, the text object
 }
 
 TEST_F(TiledFeaturesTest, WhatCannotBePlacedIsRefusedWithOneLine)

@@ -552,38 +552,48 @@ void Map::PlaceCells(const Layer& layer, const std::vector<uint32_t>& data, size
                     " tile ids have no tile in their tile set; skipped");
 }
 
-void Map::AddTileColliders(const TileSet& set, uint32_t localId, const TileGid& gid, const TileInstance& tile,
-                           size_t index, JsonFields& report)
+std::vector<MapObject> Map::CollisionRects(const TileSet& set, uint32_t localId, const TileGid& gid, float width,
+                                           float height, JsonFields& report) const
 {
     // The last entry for the id holds, as a later entry overrides an earlier one.
     const TileShapes* entry = nullptr;
     for (const TileShapes& candidate : set.file.tiles)
         if (candidate.id >= 0 && static_cast<uint32_t>(candidate.id) == localId)
             entry = &candidate;
+    std::vector<MapObject> rects;
     if (!entry)
-        return;
+        return rects;
+    for (const MapObject& object : entry->objects) {
+        if (object.shape == ShapeKind::Rectangle)
+            rects.push_back(OrientedRectangle(BoundingBox(object), gid, width, height));
+        else
+            report.Note("tile set \"" + set.file.name + "\" tile " + std::to_string(localId) + ": " +
+                        ShapeName(object.shape) + " collision shapes are not supported, only rectangles; ignored");
+    }
+    return rects;
+}
+
+void Map::AddCollider(size_t index, Vector2D centre, Vector2D size)
+{
+    // Tile colliders are recognised by this name prefix (landings on tiles
+    // differ from landings on objects); the index may repeat.
+    Entity* entity = EntityFactory::Get().CreateLive(ColliderPrefix + std::to_string(index));
+    colliderEntities.push_back(entity);
+    entity->AddComponent(PhysicsManager::Get().CreateTransform(centre, "defaultTransformName", 0.0f));
+    entity->AddComponent(CollisionManager::Get().CreateBox(size._x, size._y, ColliderCategory::Stationary, {0.0f, 0.0f},
+                                                           "Default Box Collider", false, false));
+}
+
+void Map::AddTileColliders(const TileSet& set, uint32_t localId, const TileGid& gid, const TileInstance& tile,
+                           size_t index, JsonFields& report)
+{
     const float s = Scale;
     const float tileWidth = tile.width / (s * TileOverlap);
     const float tileHeight = tile.height / (s * TileOverlap);
-    for (const MapObject& object : entry->objects) {
-        if (object.shape != ShapeKind::Rectangle) {
-            report.Note("tile set \"" + set.file.name + "\" tile " + std::to_string(localId) + ": " +
-                        ShapeName(object.shape) + " collision shapes are not supported, only rectangles; ignored");
-            continue;
-        }
-        const MapObject rect =
-            OrientedRectangle(BoundingBox(object), gid, tileWidth, tileHeight);
-        // Tile colliders are recognised by this name prefix (landings on
-        // tiles differ from landings on objects); the index may repeat.
-        Entity* entity = EntityFactory::Get().CreateLive(ColliderPrefix + std::to_string(index));
-        colliderEntities.push_back(entity);
-        const Vector2D at{tile.x - tile.width / 2.0f + rect.x * s + rect.width * s / 2.0f,
-                          tile.y + tile.height / 2.0f - rect.y * s - rect.height * s / 2.0f};
-        entity->AddComponent(PhysicsManager::Get().CreateTransform(at, "defaultTransformName", 0.0f));
-        entity->AddComponent(CollisionManager::Get().CreateBox(rect.width * s, rect.height * s,
-                                                               ColliderCategory::Stationary, {0.0f, 0.0f},
-                                                               "Default Box Collider", false, false));
-    }
+    for (const MapObject& rect : CollisionRects(set, localId, gid, tileWidth, tileHeight, report))
+        AddCollider(index, {tile.x - tile.width / 2.0f + rect.x * s + rect.width * s / 2.0f,
+                            tile.y + tile.height / 2.0f - rect.y * s - rect.height * s / 2.0f},
+                    {rect.width * s, rect.height * s});
 }
 
 void Map::BuildObjectLayer(const Layer& layer, const LayerLooks& looks, JsonFields& report)
@@ -646,19 +656,42 @@ void Map::PlaceTileObject(const MapObject& object, const LayerLooks& looks, Json
         report.Note(named + ": tile id " + std::to_string(gid.id) + " has no tile in its tile set; not drawn");
         return;
     }
-    if (!looks.visible || !object.visible)
-        return;
     const float width = object.hasWidth && object.width != 0.0f ? object.width : record->width;
     const float height = object.hasHeight && object.height != 0.0f ? object.height : record->height;
     const std::array<float, 2> anchor = Alignment(set->file.objectalignment);
     const float turn = object.rotation * std::numbers::pi_v<float> / 180.0f;
-    // The centre from the anchor, turned clockwise (y down) about the anchor.
-    const float dx = (0.5f - anchor[0]) * width;
-    const float dy = (0.5f - anchor[1]) * height;
     const float c = std::cos(turn);
     const float sn = std::sin(turn);
-    const float centreX = object.x + looks.offsetX + static_cast<float>(set->file.tileoffsetX) + dx * c - dy * sn;
-    const float centreY = object.y + looks.offsetY + static_cast<float>(set->file.tileoffsetY) + dx * sn + dy * c;
+    // A point of the unturned object (pixels from its top-left, y down) in
+    // map pixels: turned clockwise about the anchor, which lies at (x, y).
+    const float anchorX = object.x + looks.offsetX + static_cast<float>(set->file.tileoffsetX);
+    const float anchorY = object.y + looks.offsetY + static_cast<float>(set->file.tileoffsetY);
+    const auto onMap = [&](float x, float y) {
+        const float dx = x - anchor[0] * width;
+        const float dy = y - anchor[1] * height;
+        return std::array<float, 2>{anchorX + dx * c - dy * sn, anchorY + dx * sn + dy * c};
+    };
+    // Its tile's rectangles collide, scaled to the object and turned with it
+    // (as the box around them); a hidden object still collides, as a hidden
+    // layer's tiles do.
+    const float scaleX = record->width > 0.0f ? width / record->width : 1.0f;
+    const float scaleY = record->height > 0.0f ? height / record->height : 1.0f;
+    const uint32_t localId = gid.id - static_cast<uint32_t>(set->file.firstgid);
+    for (const MapObject& rect : CollisionRects(*set, localId, gid, record->width, record->height, report)) {
+        float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        for (const auto& [cx, cy] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}) {
+            const auto [x, y] = onMap((rect.x + cx * rect.width) * scaleX, (rect.y + cy * rect.height) * scaleY);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        AddCollider(static_cast<size_t>(std::max(object.id, 0)), MapPixelToWorld((minX + maxX) / 2.0f, (minY + maxY) / 2.0f),
+                    {(maxX - minX) * Scale, (maxY - minY) * Scale});
+    }
+    if (!looks.visible || !object.visible)
+        return;
+    const auto [centreX, centreY] = onMap(width / 2.0f, height / 2.0f);
     TileInstance tile;
     tile.texture = record->texture;
     tile.texCoords = Oriented(record->texCoords, gid);

@@ -111,6 +111,11 @@ private:
                     int firstY, const Frame& frame, const LayerLooks& looks, JsonFields& report);
     static Frame ChunkBounds(const std::vector<Layer>& layers);
     void BuildObjectLayer(const Layer& layer, const LayerLooks& looks, JsonFields& report);
+    // A tile's collision rectangles in pixels of its drawn width x height
+    // (y down from its top-left), turned with its flips.
+    std::vector<MapObject> CollisionRects(const TileSet& set, uint32_t localId, const TileGid& gid, float width,
+                                          float height, JsonFields& report) const;
+    void AddCollider(size_t index, Vector2D centre, Vector2D size);
     void AddTileColliders(const TileSet& set, uint32_t localId, const TileGid& gid, const TileInstance& tile,
                           size_t index, JsonFields& report);
     // The entities a template's archetype members make; false when it names none.
