@@ -137,6 +137,7 @@ void ReadTileSetKeys(JsonFields& fields, const Json& set, TileSetFile& read)
 // compressed data may inflate to. The encoding is the layer's.
 std::vector<uint32_t> ReadTileIds(JsonFields& fields, const Json& owner, const Json& layer, int width, int height)
 {
+    const std::string named = "layer \"" + fields.String(layer, "name", "") + "\": \"data\"";
     const auto data = owner.FindMember("data");
     if (data == owner.MemberEnd())
         return {};
@@ -149,13 +150,13 @@ std::vector<uint32_t> ReadTileIds(JsonFields& fields, const Json& owner, const J
             ids.push_back(id.IsUint() ? id.GetUint() : 0u);
         }
         if (skipped)
-            fields.Note("layer \"data\" holds entries that are not tile ids; they are left empty");
+            fields.Note(named + " holds entries that are not tile ids; they are left empty");
         return ids;
     }
     if (data->value.IsString()) {
         const std::string encoding = fields.String(layer, "encoding", "");
         if (encoding != "base64") {
-            fields.Note("layer \"data\" is text but its encoding \"" + encoding + "\" is not base64; layer left empty");
+            fields.Note(named + " is text but its encoding \"" + encoding + "\" is not base64; layer left empty");
             return {};
         }
         std::string error;
@@ -163,12 +164,12 @@ std::vector<uint32_t> ReadTileIds(JsonFields& fields, const Json& owner, const J
         auto decoded = DecodeTileData({data->value.GetString(), data->value.GetStringLength()},
                                       fields.String(layer, "compression", ""), cells, error);
         if (!decoded) {
-            fields.Note("layer \"data\" cannot be decoded (" + error + "); layer left empty");
+            fields.Note(named + " cannot be decoded (" + error + "); layer left empty");
             return {};
         }
         return std::move(*decoded);
     }
-    fields.Note("layer \"data\" is neither an array nor base64 text; layer left empty");
+    fields.Note(named + " is neither an array nor base64 text; layer left empty");
     return {};
 }
 

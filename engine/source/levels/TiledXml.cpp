@@ -172,7 +172,7 @@ void ReadTileSetKeys(JsonFields& report, const Node& set, TileSetFile& read)
 }
 
 // Comma-separated ids; blanks and line breaks between them are skipped.
-std::vector<uint32_t> ReadCsv(JsonFields& report, const char* text, size_t maxIds)
+std::vector<uint32_t> ReadCsv(JsonFields& report, const std::string& named, const char* text, size_t maxIds)
 {
     std::vector<uint32_t> ids;
     const char* at = text;
@@ -198,30 +198,32 @@ std::vector<uint32_t> ReadCsv(JsonFields& report, const char* text, size_t maxId
             break; // the cell count check reports it
     }
     if (broken)
-        report.Note("layer \"data\" holds entries that are not tile ids; they are left empty");
+        report.Note(named + " holds entries that are not tile ids; they are left empty");
     return ids;
 }
 
 // The ids of a <data> or <chunk> element of `width` x `height` cells, in the
 // data element's encoding.
-std::vector<uint32_t> ReadTileIds(JsonFields& report, const Node& data, const Node& holder, int width, int height)
+std::vector<uint32_t> ReadTileIds(JsonFields& report, const Node& layer, const Node& data, const Node& holder, int width,
+                                  int height)
 {
+    const std::string named = "layer \"" + Text(layer, "name") + "\": \"data\"";
     const size_t cells = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
     const std::string encoding = Text(data, "encoding");
     const char* text = holder.child_value();
     if (encoding == "csv")
-        return ReadCsv(report, text, cells);
+        return ReadCsv(report, named, text, cells);
     if (encoding == "base64") {
         std::string error;
         auto decoded = DecodeTileData(text, Text(data, "compression"), cells, error);
         if (!decoded) {
-            report.Note("layer \"data\" cannot be decoded (" + error + "); layer left empty");
+            report.Note(named + " cannot be decoded (" + error + "); layer left empty");
             return {};
         }
         return std::move(*decoded);
     }
     if (!encoding.empty()) {
-        report.Note("layer \"data\" has the encoding \"" + encoding + "\", neither csv nor base64; layer left empty");
+        report.Note(named + " has the encoding \"" + encoding + "\", neither csv nor base64; layer left empty");
         return {};
     }
     // The oldest form: one <tile gid=""/> element per cell.
@@ -299,11 +301,11 @@ Layer ReadLayer(JsonFields& report, const Node& layer, int depth)
                 block.y = WholeNumber(report, chunk, "y");
                 block.width = WholeNumber(report, chunk, "width");
                 block.height = WholeNumber(report, chunk, "height");
-                block.data = ReadTileIds(report, data, chunk, block.width, block.height);
+                block.data = ReadTileIds(report, layer, data, chunk, block.width, block.height);
                 read.chunks.push_back(std::move(block));
             }
         } else {
-            read.data = ReadTileIds(report, data, data, read.width, read.height);
+            read.data = ReadTileIds(report, layer, data, data, read.width, read.height);
         }
     }
     read.objects = ReadObjects(report, layer);
