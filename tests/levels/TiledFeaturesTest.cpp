@@ -267,6 +267,24 @@ TEST_F(TiledFeaturesTest, WhatCannotBePlacedIsRefusedWithOneLine)
     }
 }
 
+// A hundred nested groups in either format: the readers stop at their bound.
+TEST_F(TiledFeaturesTest, GroupsNestedTooDeepAreCutWithOneLine)
+{
+    for (const char* name : {"groups_nested_deep.json", "groups_nested_deep.tmx"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(TOVEL_TEST_DATA) + "/fuzz/tiled_map/" + name;
+        const std::string trace = Captured([&] { maps.push_back(std::make_unique<tld::Map>(path, 13.0f)); });
+        EXPECT_THAT(trace, HasSubstr("groups nest deeper than 64 levels; the deeper ones are skipped"));
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << trace;
+        EXPECT_TRUE(maps.back()->Tiles().empty());
+        size_t levels = 0;
+        for (const std::vector<tld::Layer>* layers = &maps.back()->Layers(); !layers->empty();
+             layers = &layers->front().layers)
+            ++levels;
+        EXPECT_EQ(levels, static_cast<size_t>(tld::MaxGroupDepth));
+    }
+}
+
 // Templates of Tiled's own (no archetype member) place what their object is;
 // an object detached from its game template is drawn and named in a line.
 TEST_F(TiledFeaturesTest, TiledTemplatesInEitherFormatPlaceTheirObjects)

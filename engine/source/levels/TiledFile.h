@@ -99,6 +99,10 @@ struct Layer {
     std::vector<Layer> layers;
 };
 
+// Groups nested deeper are skipped (noted): a hostile file cannot make the
+// readers recurse without end.
+inline constexpr int MaxGroupDepth = 64;
+
 struct MapFile {
     std::string orientation = "orthogonal";
     bool infinite = false;

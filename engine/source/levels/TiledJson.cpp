@@ -193,7 +193,8 @@ LayerLooks ReadLooks(JsonFields& fields, const Json& layer)
     return looks;
 }
 
-Layer ReadLayer(JsonFields& fields, const Json& layer)
+// `depth` counts group levels.
+Layer ReadLayer(JsonFields& fields, const Json& layer, int depth)
 {
     Layer read;
     read.id = WholeNumber(fields, layer, "id");
@@ -214,7 +215,12 @@ Layer ReadLayer(JsonFields& fields, const Json& layer)
         read.chunks.push_back(std::move(block));
     });
     read.objects = ReadObjects(fields, layer);
-    ForEachObject(fields, layer, "layers", [&](const Json& child) { read.layers.push_back(ReadLayer(fields, child)); });
+    if (depth >= MaxGroupDepth && layer.HasMember("layers")) {
+        fields.Note("groups nest deeper than " + std::to_string(MaxGroupDepth) + " levels; the deeper ones are skipped");
+        return read;
+    }
+    ForEachObject(fields, layer, "layers",
+                  [&](const Json& child) { read.layers.push_back(ReadLayer(fields, child, depth + 1)); });
     return read;
 }
 
@@ -239,7 +245,8 @@ MapFile ReadJsonMap(const std::string& path, const std::string& text)
         ReadTileSetKeys(fields, set, read);
         map.tilesets.push_back(std::move(read));
     });
-    ForEachObject(fields, document, "layers", [&](const Json& layer) { map.layers.push_back(ReadLayer(fields, layer)); });
+    ForEachObject(fields, document, "layers",
+                  [&](const Json& layer) { map.layers.push_back(ReadLayer(fields, layer, 1)); });
     return map;
 }
 

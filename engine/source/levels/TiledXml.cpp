@@ -268,13 +268,12 @@ std::string LayerType(const Node& node)
     return std::string(name);
 }
 
-// `depth` counts group levels: a hostile file cannot nest without end.
+// `depth` counts group levels.
 Layer ReadLayer(JsonFields& report, const Node& layer, int depth);
 
 void ReadChildren(JsonFields& report, const Node& owner, std::vector<Layer>& layers, int depth)
 {
-    constexpr int MaxGroupDepth = 64;
-    if (depth > MaxGroupDepth) {
+    if (depth >= MaxGroupDepth) {
         report.Note("groups nest deeper than " + std::to_string(MaxGroupDepth) + " levels; the deeper ones are skipped");
         return;
     }
