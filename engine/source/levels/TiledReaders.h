@@ -3,7 +3,7 @@
 
 #include <string>
 
-// The two formats' readers behind ReadMapFile and its siblings (TiledFile.cpp
+// The two formats' readers behind ReadMapFile and its siblings (TiledFormats.cpp
 // picks one by the file's first character).
 namespace Tovel::tld {
 
