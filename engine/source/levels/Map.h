@@ -132,7 +132,7 @@ private:
     void KeepShape(const MapObject& object, const Layer& layer, const LayerLooks& looks);
     // The set with the greatest firstgid not above gid, or null.
     const TileSet* TileSetOf(uint32_t gid) const;
-    // The record of a gid, or null (noted in `unknown`) when its set lacks it.
+    // The record of a tile id (its set in `set`), or null when no set holds it.
     const TileRecord* RecordOf(uint32_t id, const TileSet*& set) const;
     Vector2D MapPixelToWorld(float x, float y) const;
 

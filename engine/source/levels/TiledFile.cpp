@@ -197,7 +197,6 @@ LayerLooks ReadLooks(JsonFields& fields, const Json& layer)
 Layer ReadLayer(JsonFields& fields, const Json& layer, int depth)
 {
     Layer read;
-    read.id = WholeNumber(fields, layer, "id");
     read.name = fields.String(layer, "name", "");
     read.type = fields.String(layer, "type", "");
     read.width = WholeNumber(fields, layer, "width");

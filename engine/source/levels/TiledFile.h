@@ -86,7 +86,6 @@ struct LayerLooks {
 };
 
 struct Layer {
-    int id = 0;
     std::string name;
     std::string type; // "tilelayer", "objectgroup", "group", "imagelayer"; others are skipped
     int width = 0;

@@ -285,7 +285,6 @@ void ReadChildren(JsonFields& report, const Node& owner, std::vector<Layer>& lay
 Layer ReadLayer(JsonFields& report, const Node& layer, int depth)
 {
     Layer read;
-    read.id = WholeNumber(report, layer, "id");
     read.name = Text(layer, "name");
     read.type = LayerType(layer);
     read.width = WholeNumber(report, layer, "width");
