@@ -437,7 +437,8 @@ def tiled_exports():
         print("tiled is not installed: the XML fixtures are left as they are")
         return
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    for source, target in [("looks.json", "looks.tmx"), ("sizes.json", "sizes.tmx")]:
+    # The editor writes an infinite map in its own chunks of 16 x 16.
+    for source, target in [("looks.json", "looks.tmx"), ("sizes.json", "sizes.tmx"), ("infinite.json", "infinite.tmx")]:
         subprocess.run(["tiled", "--export-map", "tmx", os.path.join(OUT, source), os.path.join(OUT, target)],
                        env=env, check=True, stderr=subprocess.DEVNULL)
     subprocess.run(["tiled", "--export-tileset", "tsx", os.path.join(OUT, "tilesets/ground.json"),

@@ -129,7 +129,8 @@ protected:
     // The map drawn a window at a time, one framebuffer pixel per map pixel.
     Picture EnginePicture(const tld::Map& map)
     {
-        Picture picture{map.Width() * map.TileWidth(), map.Height() * map.TileHeight(), {}};
+        const tld::Map::Frame frame = map.Bounds();
+        Picture picture{frame.width * map.TileWidth(), frame.height * map.TileHeight(), {}};
         picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
         const float s = tld::Map::Scale;
         const auto [windowWidth, windowHeight] = GraphicsSystem::Get().FramebufferSize();
@@ -186,6 +187,7 @@ TEST_F(TiledReferenceTest, MapsLookAsTheEditorDrawsThem)
         {"looks.tmx", false, ""},
         {"sizes.tmx", false, ""},
         {"editor_xml.tmx", false, "objects"},
+        {"infinite.tmx", false, ""},
         {"looks.json", false, ""},
         {"sizes.json", false, ""},
     };

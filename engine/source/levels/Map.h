@@ -91,15 +91,19 @@ public:
     // The first shape of that name, or null.
     const MapShape* FindShape(const std::string& name) const;
 
-private:
-    // The pixel frame tile layers are placed in: finite layers use their own
-    // size from (0, 0); an infinite map's chunks the box around all of them.
+    // A box of tiles: finite tile layers are placed in their own size from
+    // (0, 0); the map's objects and an infinite map's chunks in the map's box.
     struct Frame {
         int originX = 0;
         int originY = 0;
         int width = 0;
         int height = 0;
     };
+    // The map's box, centred on the world origin: its size, or for an
+    // infinite map the box around its chunks.
+    const Frame& Bounds() const { return mapFrame; }
+
+private:
 
     // Each step notes what it skips in `report`, printed once the map is built.
     bool Refused(JsonFields& report) const;
