@@ -762,11 +762,10 @@ bool Map::PlaceTemplatedObject(const MapObject& object, const std::string& templ
 {
     JsonFields fields(templatePath);
     rapidjson::Document document;
-    // XML templates (and broken files) hold no archetype members; the Tiled
+    // XML templates (and missing files) hold no archetype members; the Tiled
     // reader reports what it finds wrong with them.
     const std::string text = ReadFileText(templatePath);
-    if (text.empty() || text.find_first_not_of(" \t\r\n") == std::string::npos ||
-        text[text.find_first_not_of(" \t\r\n")] != '{')
+    if (text.empty() || LooksLikeXml(text))
         return false;
     if (!fields.Parse(document, text))
         return true; // noted; nothing to make

@@ -128,6 +128,10 @@ MapFile ReadMapFile(const std::string& path);
 TileSetFile ReadTileSetFile(const std::string& path);
 TemplateFile ReadTemplateFile(const std::string& path);
 
+// Tiled's XML files start with "<" (after any byte-order mark or blank); the
+// JSON ones with "{".
+bool LooksLikeXml(const std::string& text);
+
 // "#rrggbb" or "#aarrggbb" (the '#' optional); nothing for other text.
 std::optional<Colour> ParseColour(const std::string& text);
 

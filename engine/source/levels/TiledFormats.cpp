@@ -10,16 +10,6 @@ namespace Tovel::tld {
 
 namespace {
 
-// Tiled's XML files start with "<" (after any byte-order mark or blank); the
-// JSON ones with "{".
-bool LooksLikeXml(const std::string& text)
-{
-    size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    return i < text.size() && text[i] == '<';
-}
-
 template <class Result, class Json, class Xml>
 Result ReadEither(const std::string& path, Json json, Xml xml)
 {
@@ -43,6 +33,14 @@ int HexDigit(char c)
 }
 
 } // namespace
+
+bool LooksLikeXml(const std::string& text)
+{
+    size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    return i < text.size() && text[i] == '<';
+}
 
 const char* ShapeName(ShapeKind kind)
 {
