@@ -97,6 +97,15 @@ def wide_image():
     return image
 
 
+def two_tone_image():
+    """One 200 x 100 tile: red left half, green right half with a blue top-right quarter."""
+    image = Image.new("RGBA", (2 * TILE, TILE), (255, 0, 0, 255))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([TILE, 0, 2 * TILE - 1, TILE - 1], fill=(0, 255, 0, 255))
+    draw.rectangle([TILE + TILE // 2, 0, 2 * TILE - 1, TILE // 2 - 1], fill=(0, 0, 255, 255))
+    return image
+
+
 def keyed_image():
     """One tile on a magenta key colour, a green square in its middle."""
     image = Image.new("RGB", (TILE, TILE), (255, 0, 255))
@@ -354,6 +363,18 @@ def sizes_map():
     return map_document(4, 2, [tiles_set(), wide, keyed, singles], layers)
 
 
+def turned_sizes_map():
+    """A 200 x 100 tile in all eight orientations, one to every other row of a 100-pixel grid."""
+    wide = tileset("two tone", "images/two_tone.png", (2 * TILE, TILE), 1, 1, firstgid=1)
+    wide.update({"tilewidth": 2 * TILE, "tileheight": TILE})
+    flips = [0, FLIP_H, FLIP_V, FLIP_H | FLIP_V, FLIP_D, FLIP_D | FLIP_H, FLIP_D | FLIP_V, FLIP_D | FLIP_H | FLIP_V]
+    data = []
+    for flip in flips:
+        data += [0] * 5
+        data += [0, 1 | flip, 0, 0, 0]
+    return map_document(5, 2 * len(flips), [wide], [tile_layer(1, "turned", 5, 2 * len(flips), data)])
+
+
 def infinite_map():
     """Two chunks, one left of the origin, in zstd-compressed base64."""
     def chunk(x, y, ids):
@@ -537,11 +558,13 @@ def main():
     write_json("malformed.json", malformed_map())
     write_image("images/wide.png", wide_image())
     write_image("images/keyed.png", keyed_image())
+    write_image("images/two_tone.png", two_tone_image())
     write_image("images/single_a.png", single_image((50, 150), (255, 255, 0)))
     write_image("images/single_b.png", single_image((100, 100), (0, 255, 255)))
     write_json("looks.json", looks_map())
     write_json("sizes.json", sizes_map())
     write_json("infinite.json", infinite_map())
+    write_json("turned_sizes.json", turned_sizes_map())
     write_json("isometric.json", refused_map(orientation="isometric"))
     write_json("no_tile_size.json", refused_map(tile=0))
     write_json("shapes.json", shapes_map())

@@ -190,6 +190,7 @@ TEST_F(TiledReferenceTest, MapsLookAsTheEditorDrawsThem)
         {"infinite.tmx", false, ""},
         {"looks.json", false, ""},
         {"sizes.json", false, ""},
+        {"turned_sizes.json", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.map);

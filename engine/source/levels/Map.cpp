@@ -528,16 +528,19 @@ void Map::PlaceCells(const Layer& layer, const std::vector<uint32_t>& data, size
         const float left = static_cast<float>(column) * tw + static_cast<float>(set->file.tileoffsetX) + looks.offsetX;
         const float bottom =
             static_cast<float>(row + 1) * th + static_cast<float>(set->file.tileoffsetY) + looks.offsetY;
+        // Swapping the axes turns a tile that is not square on its side.
+        const float width = gid.flipDiagonal ? record->height : record->width;
+        const float height = gid.flipDiagonal ? record->width : record->height;
         TileInstance tile;
         tile.texture = record->texture;
         tile.texCoords = Oriented(record->texCoords, gid);
-        tile.x = (left + record->width / 2.0f - frameWidth / 2.0f) * s;
-        tile.y = (frameHeight / 2.0f - (bottom - record->height / 2.0f)) * s;
-        tile.width = s * record->width * TileOverlap;
-        tile.height = s * record->height * TileOverlap;
+        tile.x = (left + width / 2.0f - frameWidth / 2.0f) * s;
+        tile.y = (frameHeight / 2.0f - (bottom - height / 2.0f)) * s;
+        tile.width = s * width * TileOverlap;
+        tile.height = s * height * TileOverlap;
         tile.tint = Tint(looks);
         tile.layer = nextLayer;
-        tile.keepOrder = record->width > tw || record->height > th;
+        tile.keepOrder = width > tw || height > th;
         // Hidden layers draw nothing but still collide: a designer's
         // collision layer is often kept out of sight.
         if (looks.visible)
@@ -588,8 +591,11 @@ void Map::AddTileColliders(const TileSet& set, uint32_t localId, const TileGid& 
                            size_t index, JsonFields& report)
 {
     const float s = Scale;
-    const float tileWidth = tile.width / (s * TileOverlap);
-    const float tileHeight = tile.height / (s * TileOverlap);
+    // The tile's own size: the drawn one has its axes swapped by a diagonal flip.
+    const float drawnWidth = tile.width / (s * TileOverlap);
+    const float drawnHeight = tile.height / (s * TileOverlap);
+    const float tileWidth = gid.flipDiagonal ? drawnHeight : drawnWidth;
+    const float tileHeight = gid.flipDiagonal ? drawnWidth : drawnHeight;
     for (const MapObject& rect : CollisionRects(set, localId, gid, tileWidth, tileHeight, report))
         AddCollider(index, {tile.x - tile.width / 2.0f + rect.x * s + rect.width * s / 2.0f,
                             tile.y + tile.height / 2.0f - rect.y * s - rect.height * s / 2.0f},
