@@ -2,9 +2,9 @@
 
 #include "core/Director.h"
 #include "entities/Entity.h"
+#include "entities/MetaManager.h"
 #include "entities/Transform.h"
 #include "factory/EntityFactory.h"
-#include "entities/MetaManager.h"
 #include "graphics/GraphicsSystem.h"
 #include "levels/ContainedPath.h"
 #include "levels/JsonFields.h"
@@ -327,60 +327,69 @@ void Map::BuildTileSets(JsonFields& report)
         TileSet& set = tilesets.emplace_back();
         set.file = entry;
         std::string setFolder = folder;
-        if (!entry.source.empty()) {
-            const std::optional<std::string> source = JoinInside(folder, entry.source, root);
-            if (!source) {
-                report.Note("tile set \"" + entry.source + "\" lies outside the asset folders; not read");
-                set.file = TileSetFile{};
-                set.file.firstgid = entry.firstgid;
-                set.file.source = entry.source;
-                continue;
-            }
-            set.file = ReadTileSetFile(*source);
-            set.file.firstgid = entry.firstgid;
-            set.file.source = entry.source;
-            set.sourcePath = *source;
-            setFolder = FolderOf(*source);
-        }
+        if (!entry.source.empty() && !ReadExternalSet(entry, set, setFolder, report))
+            continue;
         // A set may leave its tile size to the map's grid.
         if (set.file.tilewidth <= 0)
             set.file.tilewidth = file.tilewidth;
         if (set.file.tileheight <= 0)
             set.file.tileheight = file.tileheight;
-        if (set.file.image.empty()) {
+        if (set.file.image.empty())
             BuildImageCollection(set, setFolder, report);
-            continue;
-        }
-        const std::optional<std::string> image = JoinInside(setFolder, set.file.image, root);
-        if (!image) {
-            report.Note("tile set image \"" + set.file.image + "\" lies outside the asset folders; not loaded");
-            continue;
-        }
-        set.imagePath = *image;
-        set.texture = GraphicsSystem::Get().GetTexture(set.imagePath, ColourKey(set.file, report));
-        // Older files leave the columns and the count to the image's size.
-        if (set.file.columns <= 0)
-            set.file.columns = TilesAcross(set.texture->width, set.file.tilewidth, set.file.margin, set.file.spacing);
-        if (set.file.tilecount <= 0 && set.file.columns > 0)
-            set.file.tilecount =
-                set.file.columns * TilesAcross(set.texture->height, set.file.tileheight, set.file.margin,
-                                               set.file.spacing);
-        if (set.file.columns <= 0) {
-            if (set.file.tilecount > 0)
-                report.Note("a tile set with " + std::to_string(set.file.tilecount) + " tiles has no columns");
-            set.texture = nullptr;
-            set.imagePath.clear();
-            continue;
-        }
-        const int count = std::min(std::max(set.file.tilecount, 0), TilesThatFit(set.file, *set.texture));
-        if (count < set.file.tilecount)
-            report.Note("tile set \"" + set.file.name + "\" claims " + std::to_string(set.file.tilecount) +
-                        " tiles; only the " + std::to_string(count) + " its image can hold are used");
-        const int rows = (count + set.file.columns - 1) / set.file.columns;
-        set.records.reserve(static_cast<size_t>(count));
-        for (int k = 0; k < count; ++k)
-            set.records.push_back(MakeRecord(set.texture, k, set.file, rows));
+        else
+            BuildSheet(set, setFolder, report);
     }
+}
+
+// The external file's values replace the entry's, but for its firstgid.
+bool Map::ReadExternalSet(const TileSetFile& entry, TileSet& set, std::string& setFolder, JsonFields& report)
+{
+    const std::optional<std::string> source = JoinInside(folder, entry.source, root);
+    if (!source) {
+        report.Note("tile set \"" + entry.source + "\" lies outside the asset folders; not read");
+        set.file = TileSetFile{};
+    } else {
+        set.file = ReadTileSetFile(*source);
+        set.sourcePath = *source;
+        setFolder = FolderOf(*source);
+    }
+    set.file.firstgid = entry.firstgid;
+    set.file.source = entry.source;
+    return source.has_value();
+}
+
+// A sheet: one image cut into tiles.
+void Map::BuildSheet(TileSet& set, const std::string& folderOfSet, JsonFields& report)
+{
+    const std::optional<std::string> image = JoinInside(folderOfSet, set.file.image, root);
+    if (!image) {
+        report.Note("tile set image \"" + set.file.image + "\" lies outside the asset folders; not loaded");
+        return;
+    }
+    const Texture* texture = GraphicsSystem::Get().GetTexture(*image, ColourKey(set.file, report));
+    // Older files leave the columns and the count to the image's size.
+    if (set.file.columns <= 0)
+        set.file.columns = TilesAcross(texture->width, set.file.tilewidth, set.file.margin, set.file.spacing);
+    if (set.file.tilecount <= 0 && set.file.columns > 0)
+        set.file.tilecount = static_cast<int>(std::min<long long>(
+            static_cast<long long>(set.file.columns) *
+                TilesAcross(texture->height, set.file.tileheight, set.file.margin, set.file.spacing),
+            MaxTileId));
+    if (set.file.columns <= 0) {
+        if (set.file.tilecount > 0)
+            report.Note("a tile set with " + std::to_string(set.file.tilecount) + " tiles has no columns");
+        return;
+    }
+    set.imagePath = *image;
+    set.texture = texture;
+    const int count = std::min(std::max(set.file.tilecount, 0), TilesThatFit(set.file, *texture));
+    if (count < set.file.tilecount)
+        report.Note("tile set \"" + set.file.name + "\" claims " + std::to_string(set.file.tilecount) +
+                    " tiles; only the " + std::to_string(count) + " its image can hold are used");
+    const int rows = (count + set.file.columns - 1) / set.file.columns;
+    set.records.reserve(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k)
+        set.records.push_back(MakeRecord(texture, k, set.file, rows));
 }
 
 // Each tile of the set shows a whole image of its own.

@@ -108,6 +108,9 @@ private:
     // Each step notes what it skips in `report`, printed once the map is built.
     bool Refused(JsonFields& report) const;
     void BuildTileSets(JsonFields& report);
+    // False (noted) when the file lies outside the asset tree.
+    bool ReadExternalSet(const TileSetFile& entry, TileSet& set, std::string& setFolder, JsonFields& report);
+    void BuildSheet(TileSet& set, const std::string& folderOfSet, JsonFields& report);
     void BuildImageCollection(TileSet& set, const std::string& folderOfSet, JsonFields& report);
     void BuildLayers(const std::vector<Layer>& layers, const LayerLooks& parent, JsonFields& report);
     void BuildTileLayer(const Layer& layer, const LayerLooks& looks, JsonFields& report);
