@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libglfw3-dev libglew-dev libgl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
-  libfreeimage-dev rapidjson-dev zlib1g-dev
+  libfreeimage-dev rapidjson-dev zlib1g-dev libzstd-dev libpugixml-dev
   libopenal-dev libopenal1 libsndfile1-dev libvorbis-dev libogg-dev
   xvfb xauth x11-utils xdotool
   python3 python3-pil librsvg2-bin festival festvox-us-slt-hts sox libsox-fmt-all fonts-dejavu fonts-dejavu-core

@@ -14,7 +14,9 @@ import base64
 import gzip
 import json
 import os
+import shutil
 import struct
+import subprocess
 import zlib
 
 from PIL import Image, ImageDraw
@@ -86,6 +88,33 @@ def props_image():
     image = Image.new("RGBA", (2 * TILE, TILE), (40, 40, 40, 255))
     ImageDraw.Draw(image).rectangle([TILE, 0, 2 * TILE - 1, TILE - 1], fill=(200, 120, 40, 255))
     return image
+
+
+def wide_image():
+    """2 tiles of 200 x 100: red, then blue."""
+    image = Image.new("RGBA", (4 * TILE, TILE), (255, 0, 0, 255))
+    ImageDraw.Draw(image).rectangle([2 * TILE, 0, 4 * TILE - 1, TILE - 1], fill=(0, 0, 255, 255))
+    return image
+
+
+def two_tone_image():
+    """One 200 x 100 tile: red left half, green right half with a blue top-right quarter."""
+    image = Image.new("RGBA", (2 * TILE, TILE), (255, 0, 0, 255))
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([TILE, 0, 2 * TILE - 1, TILE - 1], fill=(0, 255, 0, 255))
+    draw.rectangle([TILE + TILE // 2, 0, 2 * TILE - 1, TILE // 2 - 1], fill=(0, 0, 255, 255))
+    return image
+
+
+def keyed_image():
+    """One tile on a magenta key colour, a green square in its middle."""
+    image = Image.new("RGB", (TILE, TILE), (255, 0, 255))
+    ImageDraw.Draw(image).rectangle([25, 25, 74, 74], fill=(0, 255, 0))
+    return image
+
+
+def single_image(size, colour):
+    return Image.new("RGBA", size, colour + (255,))
 
 
 # Map pieces ----------------------------------------------------------------
@@ -192,7 +221,7 @@ def grid_map():
 
 
 def offsets_map():
-    """The offset keys: "x"/"offsetx" and "y"/"offsety", whichever comes last, in tiles."""
+    """Offsets in pixels ("offsetx", "offsety"), among a layer's "x" and "y", which are no offset."""
     layer = {"data": [1, 0, 0, 0], "height": 2, "id": 1, "name": "shifted", "offsetx": 5, "x": 1, "y": 2,
              "offsety": -1, "opacity": 1, "type": "tilelayer", "visible": True, "width": 2}
     return map_document(2, 2, [tiles_set()], [layer])
@@ -287,6 +316,161 @@ def templates_map():
     return map_document(10, 10, [], [object_layer(1, "objects", objects)])
 
 
+def zstd(raw):
+    """zstd through the command-line tool (Python has no zstd module here); level 19 for fixed output."""
+    return subprocess.run(["zstd", "-q", "-19", "-c"], input=raw, stdout=subprocess.PIPE, check=True).stdout
+
+
+def group(layer_id, name, children, **extra):
+    layer = {"id": layer_id, "layers": children, "name": name, "opacity": 1, "type": "group", "visible": True,
+             "x": 0, "y": 0}
+    layer.update(extra)
+    return layer
+
+
+def looks_map():
+    """Visibility, opacity, tint and offsets of layers and of a group for its children."""
+    shapes = [tile_shapes(0, rect(0, 0, 100, 100))]
+    layers = [
+        tile_layer(1, "hidden", 2, 1, [1, 0], visible=False),
+        tile_layer(2, "faded", 2, 1, [0, 2], opacity=0.5, tintcolor="#ff0000"),
+        group(3, "moved", [tile_layer(4, "inner", 2, 1, [3, 0], offsetx=10, opacity=0.5)],
+              offsetx=100, offsety=50, opacity=0.5, tintcolor="#8000ff00"),
+        group(5, "hidden group", [tile_layer(6, "under hidden", 2, 1, [0, 4])], visible=False),
+    ]
+    return map_document(2, 1, [tiles_set(tiles=shapes)], layers)
+
+
+def sizes_map():
+    """Tiles of other sizes than the grid, a tile offset, a key colour, an image collection and tile objects."""
+    wide = tileset("wide", "images/wide.png", (4 * TILE, TILE), 2, 2, firstgid=20)
+    wide.update({"tilewidth": 2 * TILE, "tileheight": TILE, "tileoffset": {"x": 10, "y": -20}})
+    keyed = tileset("keyed", "images/keyed.png", (TILE, TILE), 1, 1, firstgid=30)
+    keyed["transparentcolor"] = "#ff00ff"
+    singles = {"columns": 0, "firstgid": 40, "grid": {"height": 1, "orientation": "orthogonal", "width": 1},
+               "margin": 0, "name": "singles", "spacing": 0, "tilecount": 2, "tileheight": 150, "tilewidth": 100,
+               "tiles": [{"id": 0, "image": "images/single_a.png", "imageheight": 150, "imagewidth": 50},
+                         {"id": 5, "image": "images/single_b.png", "imageheight": 100, "imagewidth": 100}]}
+    flipped = {"gid": 45 | FLIP_H, "height": 50, "id": 1, "name": "turned", "rotation": 90, "type": "",
+               "visible": True, "width": 50, "x": 100, "y": 200}
+    natural = {"gid": 40, "height": 0, "id": 2, "name": "natural", "rotation": 0, "type": "", "visible": True,
+               "width": 0, "x": 0, "y": 100}
+    unseen = {"gid": 40, "height": 150, "id": 3, "name": "unseen", "rotation": 0, "type": "", "visible": False,
+              "width": 50, "x": 0, "y": 0}
+    layers = [tile_layer(1, "sized", 4, 2, [20, 0, 0, 30, 0, 0, 40, 45]),
+              object_layer(2, "props", [flipped, natural, unseen]),
+              dict(object_layer(3, "in order", [dict(flipped, id=4), dict(natural, id=5)]), draworder="index")]
+    return map_document(4, 2, [tiles_set(), wide, keyed, singles], layers)
+
+
+def turned_sizes_map():
+    """A 200 x 100 tile in all eight orientations, one to every other row of a 100-pixel grid."""
+    wide = tileset("two tone", "images/two_tone.png", (2 * TILE, TILE), 1, 1, firstgid=1)
+    wide.update({"tilewidth": 2 * TILE, "tileheight": TILE})
+    flips = [0, FLIP_H, FLIP_V, FLIP_H | FLIP_V, FLIP_D, FLIP_D | FLIP_H, FLIP_D | FLIP_V, FLIP_D | FLIP_H | FLIP_V]
+    data = []
+    for flip in flips:
+        data += [0] * 5
+        data += [0, 1 | flip, 0, 0, 0]
+    return map_document(5, 2 * len(flips), [wide], [tile_layer(1, "turned", 5, 2 * len(flips), data)])
+
+
+def infinite_map():
+    """Two chunks, one left of the origin, in zstd-compressed base64."""
+    def chunk(x, y, ids):
+        packed = base64.b64encode(zstd(struct.pack("<%dI" % len(ids), *ids))).decode("ascii")
+        return {"data": packed, "height": 2, "width": 2, "x": x, "y": y}
+    layer = {"chunks": [chunk(-2, 0, [1, 0, 0, 2]), chunk(0, 0, [0, 3, 4, 0])], "compression": "zstd",
+             "encoding": "base64", "height": 2, "id": 1, "name": "chunks", "opacity": 1, "startx": -2, "starty": 0,
+             "type": "tilelayer", "visible": True, "width": 4, "x": 0, "y": 0}
+    rock = {"gid": 1, "height": 100, "id": 1, "name": "origin", "rotation": 0, "type": "", "visible": True,
+            "width": 100, "x": 0, "y": 100}
+    document = map_document(4, 2, [tiles_set()], [layer, object_layer(2, "objects", [rock])])
+    document["infinite"] = True
+    return document
+
+
+def refused_map(orientation="orthogonal", tile=TILE):
+    document = map_document(2, 1, [tiles_set()], [tile_layer(1, "ground", 2, 1, [1, 2])])
+    document["orientation"] = orientation
+    document["tilewidth"] = tile
+    return document
+
+
+def shapes_map():
+    """Shape and point objects kept by name, a text object refused, tile collisions other than rectangles."""
+    def shape(object_id, name, x, y, w, h, **extra):
+        entry = rect(x, y, w, h, object_id)
+        entry["name"] = name
+        entry.update(extra)
+        return entry
+    objects = [
+        shape(1, "zone", 100, 50, 200, 100, type="Zone"),
+        shape(2, "spawn", 50, 150, 0, 0, point=True),
+        shape(3, "pond", 0, 0, 100, 50, ellipse=True),
+        shape(4, "path", 100, 100, 0, 0, polyline=[{"x": 0, "y": 0}, {"x": 100, "y": -50}]),
+        shape(5, "sign", 0, 0, 100, 20, text={"text": "Hello", "wrap": True}),
+        shape(6, "turned zone", 0, 0, 100, 50, rotation=90),
+        # Tile objects of the tile with a rectangle: scaled, then turned.
+        {"gid": 1, "height": 100, "id": 7, "name": "", "rotation": 0, "type": "", "visible": True, "width": 200,
+         "x": 200, "y": 200},
+        {"gid": 1, "height": 100, "id": 8, "name": "", "rotation": 90, "type": "", "visible": False, "width": 100,
+         "x": 0, "y": 200},
+    ]
+    ellipse = dict(rect(0, 0, 50, 50), ellipse=True)
+    collisions = [tile_shapes(0, ellipse, rect(0, 0, 100, 10, 2)),
+                  tile_shapes(1, dict(rect(50, 0, 50, 20), rotation=90))]
+    layers = [tile_layer(1, "ground", 4, 2, [1, 2, 0, 0, 0, 0, 0, 0]), object_layer(2, "markers", objects)]
+    return map_document(4, 2, [tiles_set(tiles=collisions)], layers)
+
+
+def tile_templates_map():
+    """Templates that are Tiled's own (a tile object in .tj and .tx, a point), a detached one, one of a foreign set."""
+    objects = [
+        {"id": 1, "template": "templates/Bush.tj", "x": 0, "y": 100},
+        {"id": 2, "template": "templates/Bush.tx", "x": 100, "y": 100, "width": 50},
+        {"id": 3, "template": "templates/Marker.tj", "x": 250, "y": 50},
+        {"gid": 1, "height": 100, "id": 4, "name": "Rock", "rotation": 0, "type": "Rock", "visible": True,
+         "width": 100, "x": 300, "y": 100},
+        {"id": 5, "template": "templates/Lost.tj", "x": 0, "y": 0},
+    ]
+    sets = [{"firstgid": 1, "source": "tilesets/ground.json"}, {"firstgid": 101, "source": "tilesets/ground.tsx"}]
+    return map_document(4, 1, sets, [object_layer(1, "objects", objects)])
+
+
+def tile_template(source, gid, name):
+    return {"object": {"gid": gid, "height": TILE, "id": 1, "name": name, "rotation": 0, "type": "",
+                       "visible": True, "width": TILE},
+            "tileset": {"firstgid": 1, "source": source}, "type": "template"}
+
+
+BUSH_TX = """<?xml version="1.0" encoding="UTF-8"?>
+<template>
+ <tileset firstgid="1" source="../tilesets/ground.tsx"/>
+ <object name="bush" gid="2" width="100" height="100"/>
+</template>
+"""
+
+
+def tiled_exports():
+    """The XML forms of a few fixtures, written by the Tiled editor itself when it is installed."""
+    if not shutil.which("tiled"):
+        print("tiled is not installed: the XML fixtures are left as they are")
+        return
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    # The editor writes an infinite map in its own chunks of 16 x 16.
+    for source, target in [("looks.json", "looks.tmx"), ("sizes.json", "sizes.tmx"), ("infinite.json", "infinite.tmx")]:
+        subprocess.run(["tiled", "--export-map", "tmx", os.path.join(OUT, source), os.path.join(OUT, target)],
+                       env=env, check=True, stderr=subprocess.DEVNULL)
+    subprocess.run(["tiled", "--export-tileset", "tsx", os.path.join(OUT, "tilesets/ground.json"),
+                    os.path.join(OUT, "tilesets/ground.tsx")], env=env, check=True, stderr=subprocess.DEVNULL)
+    # The editor map with its tile set in the XML format too.
+    with open(os.path.join(OUT, "editor.tmx")) as tmx:
+        text = tmx.read().replace("tilesets/ground.json", "tilesets/ground.tsx")
+    with open(os.path.join(OUT, "editor_xml.tmx"), "w") as out:
+        out.write(text)
+
+
 def malformed_map():
     layers = [
         tile_layer(1, "short", 4, 2, [1, 2, 3]),
@@ -301,9 +485,8 @@ def malformed_map():
     layers[3]["data"] = "@@not base64@@"
     sets = [tiles_set(), 5, {"firstgid": 20, "source": "../outside.json"},
             tileset("escaping", "../../secret.png", (100, 100), 1, 1, firstgid=30)]
-    document = map_document(4, 2, sets, layers)
-    document["tilewidth"] = "wide"
-    return document
+    sets[0]["tilewidth"] = "wide"  # falls back to the map's grid
+    return map_document(4, 2, sets, layers)
 
 
 def template(kind_object_type, members, size=TILE):
@@ -373,12 +556,34 @@ def main():
     write_json("tilesets/ground.json", ground_tileset())
     write_json("templates.json", templates_map())
     write_json("malformed.json", malformed_map())
+    write_image("images/wide.png", wide_image())
+    write_image("images/keyed.png", keyed_image())
+    write_image("images/two_tone.png", two_tone_image())
+    write_image("images/single_a.png", single_image((50, 150), (255, 255, 0)))
+    write_image("images/single_b.png", single_image((100, 100), (0, 255, 255)))
+    write_json("looks.json", looks_map())
+    write_json("sizes.json", sizes_map())
+    write_json("infinite.json", infinite_map())
+    write_json("turned_sizes.json", turned_sizes_map())
+    write_json("isometric.json", refused_map(orientation="isometric"))
+    write_json("no_tile_size.json", refused_map(tile=0))
+    write_json("shapes.json", shapes_map())
     for name, document in ARCHETYPE_FILES.items():
         write_json("templates/" + name, document)
     with open(os.path.join(OUT, "templates", "Broken.json"), "w") as out:
         out.write('{"Wall": {"_name": "half"\n')
     with open(os.path.join(OUT, "templates", "Not_Object.json"), "w") as out:
         out.write('[1, 2, 3]\n')
+    write_json("tile_templates.json", tile_templates_map())
+    write_json("templates/Bush.tj", tile_template("../tilesets/ground.json", 3, "bush"))
+    write_json("templates/Lost.tj", tile_template("../tilesets/props.json", 1, "lost"))
+    write_json("templates/Marker.tj", {"object": {"height": 0, "id": 1, "name": "spawn", "point": True, "rotation": 0,
+                                                  "type": "", "visible": True, "width": 0}, "type": "template"})
+    with open(os.path.join(OUT, "templates", "Bush.tx"), "w") as out:
+        out.write(BUSH_TX)
+    with open(os.path.join(OUT, "broken.tmx"), "w") as out:
+        out.write('<?xml version="1.0"?>\n<map width="2" height="1"><layer name="cut"\n')
+    tiled_exports()
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <FreeImage.h>
 
 #include <functional>
+#include <numbers>
 
 namespace Tovel::Testing {
 namespace {
@@ -219,6 +220,68 @@ TEST_F(BatchTest, AWideMapDrawsOnlyTheColumnsOnScreen)
     EXPECT_EQ(PixelAtWorld(halfScreen - 0.01f, 0.0f), red);
     EXPECT_EQ(PixelAtWorld(0.0f, 0.0f), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(PixelAtWorld(size, 0.0f), red);
+    DeleteTileBatches(batches);
+}
+
+// Layers cover the layers below them whatever their textures' addresses; a
+// run of layers of one texture shares a batch.
+TEST_F(BatchTest, LaterLayersCoverEarlierOnesAcrossTextures)
+{
+    Texture* red = Graphics().GetTexture(redPath);
+    Texture* green = Graphics().GetTexture(greenPath);
+    const std::array<float, 8> whole{0, 1, 0, 0, 1, 0, 1, 1};
+    for (const auto& [below, above] : {std::pair{red, green}, std::pair{green, red}}) {
+        TileInstance under{below, whole, 0.0f, 0.0f, 0.4f, 0.4f};
+        TileInstance over{above, whole, 0.0f, 0.0f, 0.4f, 0.4f};
+        TileInstance besides{above, whole, 0.5f, 0.0f, 0.4f, 0.4f};
+        over.layer = besides.layer = 1;
+        TileInstance top = under;
+        top.layer = 2;
+        top.x = 0.5f;
+        std::vector<TileBatch> batches = BuildTileBatches({top, over, under, besides});
+        EXPECT_EQ(batches.size(), 3u);
+        Call call([&] { DrawTileBatches(batches, 0.0f); });
+        Graphics().AddDrawable(&call);
+        Render();
+        Graphics().RemoveDrawable(&call);
+        const Rgba colourAbove = above == red ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
+        const Rgba colourBelow = below == red ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
+        EXPECT_EQ(PixelAtWorld(0.0f, 0.0f), colourAbove);
+        EXPECT_EQ(PixelAtWorld(0.5f, 0.0f), colourBelow);
+        DeleteTileBatches(batches);
+    }
+    TileInstance first{red, whole, 0.0f, 0.0f, 0.4f, 0.4f};
+    TileInstance second = first;
+    second.layer = 1;
+    std::vector<TileBatch> shared = BuildTileBatches({first, second});
+    EXPECT_EQ(shared.size(), 1u);
+    DeleteTileBatches(shared);
+}
+
+// A tile's tint multiplies its texels (the alpha blends it), and a turned
+// tile covers its turned rectangle.
+TEST_F(BatchTest, TilesAreTintedAndTurned)
+{
+    const std::array<float, 8> whole{0, 1, 0, 0, 1, 0, 1, 1};
+    TileInstance tinted{white, whole, -0.5f, 0.0f, 0.4f, 0.4f};
+    tinted.tint = {1.0f, 0.0f, 0.0f, 0.5f};
+    TileInstance turned{white, whole, 0.5f, 0.0f, 0.6f, 0.1f};
+    turned.rotation = std::numbers::pi_v<float> / 2.0f;
+    turned.layer = 1;
+    turned.keepOrder = true;
+    std::vector<TileBatch> batches = BuildTileBatches({tinted, turned});
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_FALSE(batches[1].culled);
+    Call call([&] { DrawTileBatches(batches, 0.0f); });
+    Graphics().AddDrawable(&call);
+    Render();
+    Graphics().RemoveDrawable(&call);
+    const Rgba half = PixelAtWorld(-0.5f, 0.0f);
+    EXPECT_NEAR(half[0], 128, 2);
+    EXPECT_EQ(half[1], 0);
+    EXPECT_EQ(half[2], 0);
+    EXPECT_EQ(PixelAtWorld(0.5f, 0.25f), (Rgba{255, 255, 255, 255})); // the long side now runs up
+    EXPECT_EQ(PixelAtWorld(0.7f, 0.0f), Black);
     DeleteTileBatches(batches);
 }
 

@@ -123,11 +123,12 @@ TEST_F(MapTest, ThreeByThreeLayerIsCentredOnItsMiddleTile)
     EXPECT_FLOAT_EQ(map.Tiles()[8].y, 0.0f);
 }
 
-TEST_F(MapTest, OffsetsCountInTilesAndTheLastKeyOfAPairHolds)
+TEST_F(MapTest, OffsetsCountInPixelsAndALayersXAndYAreNotOffsets)
 {
-    // "offsetx" 5 then "x" 1: offset 1; "y" 2 then "offsety" -1: offset -1.
+    // "offsetx" 5 then "x" 1, "y" 2 then "offsety" -1: 5 pixels right, 1 up.
     const tld::Map& map = Load("offsets.json");
-    ExpectCentres(Centres(map, 0, 1), {{(0.5f + 1.0f - 1.0f) * Tile, (-1.0f - 0.5f + 1.0f) * Tile}});
+    constexpr float pixel = tld::Map::Scale;
+    ExpectCentres(Centres(map, 0, 1), {{-0.5f * Tile + 5 * pixel, 0.5f * Tile + pixel}});
 }
 
 TEST_F(MapTest, TextureCoordinatesFollowTheSheet)
@@ -323,8 +324,8 @@ TEST_F(MapTest, MalformedMapLoadsWhatIsSound)
         "\"layers\" holds something that is not an object; skipped",
         "\"objects\" holds something that is not an object; skipped",
         "\"template\" is not a string; treated as missing",
-        "layer \"data\" cannot be decoded (broken base64 text); layer left empty",
-        "layer \"data\" holds entries that are not tile ids; they are left empty",
+        "layer \"broken base64\": \"data\" cannot be decoded (broken base64 text); layer left empty",
+        "layer \"not ids\": \"data\" holds entries that are not tile ids; they are left empty",
         "\"width\" is not a number; treated as missing",
         "\"offsetx\" is not a number; treated as missing",
         "layer \"short\" has 3 cells in \"data\" for 4 x 2; only the cells inside the layer are used",

@@ -45,6 +45,7 @@ TEST(TileDataTest, DecodesEachEncodingTiledWrites)
         {"with line breaks", "AQAAAAIA\n  AAADAACA\n", ""},
         {"zlib", "eNpjZGBgYAJiZgaGBgAAtACH", "zlib"},
         {"gzip", "H4sIAAAAAAACA2NkYGBgAmJmBoYGALOhWF0MAAAA", "gzip"},
+        {"zstd", "KLUv/QRYYQAAAQAAAAIAAAADAACANOEW9Q==", "zstd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +72,10 @@ TEST(TileDataTest, BrokenDataGivesNothingAndSaysWhy)
         {"half an id", "AQAAAAI=", "", "a byte count that is not a whole number of tile ids"},
         {"truncated zlib stream", "eNpjZGBgYAJiZgaG", "zlib", "truncated compressed data"},
         {"gzip read as zlib", "H4sIAAAAAAACA2NkYGBgAmJmBoYGALOhWF0MAAAA", "zlib", "broken compressed data"},
-        {"unknown compression", "AQAAAAIAAAADAACA", "zstd", "unsupported compression \"zstd\""},
+        {"unknown compression", "AQAAAAIAAAADAACA", "lz4", "unsupported compression \"lz4\""},
+        {"truncated zstd frame", "KLUv/QRYYQAAAQAA", "zstd", "truncated compressed data"},
+        {"zlib read as zstd", "eNpjZGBgYAJiZgaGBgAAtACH", "zstd", "broken compressed data"},
+        {"zstd past the cells", "KLUv/QRYYQAAAQAAAAIAAAADAACANOEW9Q==", "zstd", "more tile ids than the layer has cells", 2},
         {"more ids than cells", "AQAAAAIAAAADAACA", "", "more tile ids than the layer has cells", 2},
         {"inflating past the cells", "eNpjZGBgYAJiZgaGBgAAtACH", "zlib", "more tile ids than the layer has cells", 2},
     };

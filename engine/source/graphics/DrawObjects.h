@@ -51,7 +51,7 @@ struct ProgramFiles {
 inline constexpr ProgramFiles ShaderPrograms[] = {
     {"stdVert.vert", "stdFragment.frag"},
     {"debug.vert", "debug.frag"},
-    {"tiledBatch.vert", "stdFragment.frag"},
+    {"tiledBatch.vert", "stdFragmentTint.frag"},
     {"stdBatch.vert", "stdFragmentTint.frag"},
     // Skeletons tint by their slots' colours; sprites' quad colours are not tints.
     {"skeletonVert.vert", "skeletonFragment.frag"},

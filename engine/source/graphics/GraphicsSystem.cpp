@@ -521,14 +521,15 @@ void GraphicsSystem::RemoveSkeleton(IAnimated* skeleton)
         skeletons.erase(found);
 }
 
-Texture* GraphicsSystem::GetTexture(const std::string& path)
+Texture* GraphicsSystem::GetTexture(const std::string& path, int32_t colourKey)
 {
     for (Texture* texture : textures)
-        if (texture->path == path)
+        if (texture->path == path && texture->colourKey == colourKey)
             return texture;
-    const LoadedTexture loaded = LoadTexture(path, GL_RGB);
+    const LoadedTexture loaded = LoadTexture(path, GL_RGB, colourKey);
     // A failed load is kept too, so the file is never tried again.
-    ownedTextures_.push_back(std::make_unique<Texture>(Texture{loaded.name, path, loaded.width, loaded.height}));
+    ownedTextures_.push_back(
+        std::make_unique<Texture>(Texture{loaded.name, path, loaded.width, loaded.height, colourKey}));
     textures.push_back(ownedTextures_.back().get());
     return textures.back();
 }

@@ -4,6 +4,9 @@
 #include "graphics/GraphicsSystem.h"
 #include "graphics/ImageFile.h"
 
+#include <cstring>
+#include <vector>
+
 namespace Tovel {
 
 namespace {
@@ -32,9 +35,27 @@ uint16_t TextureSide(unsigned side)
     return static_cast<uint16_t>(side);
 }
 
+// RGBA rows bottom-up, as GL takes them, with the key colour see-through.
+std::vector<unsigned char> KeyedPixels(const ImageFile& image, int32_t colourKey)
+{
+    const auto topDown = image.TopDownRgba();
+    const size_t rowBytes = static_cast<size_t>(image.Width()) * 4;
+    std::vector<unsigned char> pixels(rowBytes * image.Height());
+    const unsigned char key[3] = {static_cast<unsigned char>(colourKey >> 16), static_cast<unsigned char>(colourKey >> 8),
+                                  static_cast<unsigned char>(colourKey)};
+    for (unsigned row = 0; row < image.Height(); ++row) {
+        unsigned char* target = pixels.data() + rowBytes * (image.Height() - 1 - row);
+        std::memcpy(target, topDown.get() + rowBytes * row, rowBytes);
+        for (size_t i = 0; i < rowBytes; i += 4)
+            if (target[i] == key[0] && target[i + 1] == key[1] && target[i + 2] == key[2])
+                target[i + 3] = 0;
+    }
+    return pixels;
+}
+
 } // namespace
 
-LoadedTexture LoadTexture(const std::string& path, int internalFormat)
+LoadedTexture LoadTexture(const std::string& path, int internalFormat, int32_t colourKey)
 {
     if (!GraphicsSystem::Get().Window()) {
         // No context yet (tools and tests without a window): the size is
@@ -60,10 +81,17 @@ LoadedTexture LoadTexture(const std::string& path, int internalFormat)
     }
     result.width = TextureSide(image.Width());
     result.height = TextureSide(image.Height());
-    const UploadFormat format = ChooseFormat(ImageFile::KindByName(path), image.BitsPerPixel(), internalFormat);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, format.internal, result.width, result.height, 0, format.source, GL_UNSIGNED_BYTE,
-                 image.Pixels());
+    if (colourKey != NoColourKey) {
+        const std::vector<unsigned char> keyed = KeyedPixels(image, colourKey);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, result.width, result.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     keyed.data());
+    } else {
+        const UploadFormat format = ChooseFormat(ImageFile::KindByName(path), image.BitsPerPixel(), internalFormat);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, format.internal, result.width, result.height, 0, format.source,
+                     GL_UNSIGNED_BYTE, image.Pixels());
+    }
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     return result;

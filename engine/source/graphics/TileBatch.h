@@ -10,8 +10,9 @@ namespace Tovel {
 struct Texture;
 
 // One drawn tile: its tile set's texture, the four texture-coordinate pairs
-// (top-left, bottom-left, bottom-right, top-right) and its centre and size
-// in world units.
+// (top-left, bottom-left, bottom-right, top-right), its centre and size in
+// world units, its turn about the centre (radians, clockwise), the colour
+// its texels are multiplied by, and the layer it belongs to.
 struct TileInstance {
     const Texture* texture = nullptr;
     std::array<float, 8> texCoords{};
@@ -19,28 +20,42 @@ struct TileInstance {
     float y = 0.0f;
     float width = 0.0f;
     float height = 0.0f;
+    float rotation = 0.0f;
+    std::array<float, 4> tint{1.0f, 1.0f, 1.0f, 1.0f};
+    // Lower layers are drawn first.
+    uint32_t layer = 0;
+    // The tile may overlap others of its layer (tile objects, tiles larger
+    // than the grid): its layer is drawn in its own order, not by columns.
+    bool keepOrder = false;
 };
 
-// All tiles of one texture as static instanced data, ordered by centre x so
-// that the tiles on screen are one run of instances.
+// Tiles of one texture as static instanced data. A culled batch is ordered
+// by centre x so that the tiles on screen are one run of instances; the
+// others are drawn whole, in their layer's order.
 struct TileBatch {
     const Texture* texture = nullptr;
     GLuint vertexArray = 0;
     GLuint buffer = 0;
     uint32_t count = 0;
-    // Each instance's centre x, ascending, and the widest half width.
+    bool culled = true;
+    // Each instance's centre x, ascending, and the widest half reach.
     std::vector<float> centresX;
     float reachX = 0.0f;
 };
 
-// Groups the tiles by texture (in pointer order) and uploads each group once.
-// Within a group the tiles go by centre x, in input order where x is equal:
+// Uploads the tiles once, in batches drawn in list order so that layers
+// cover the layers below them. Layers are taken in ascending order; a run of
+// layers that each use one and the same texture shares one batch, any other
+// layer gets its own batches, one per texture in pointer order (or, for a
+// layer that keeps its order, one per run of tiles of one texture). Within a
+// culled batch the tiles go by centre x, in input order where x is equal:
 // tiles stacked in one map cell keep their layer order.
 std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles);
 
-// One instanced draw per batch with tiledShader, of the batch's tiles that
-// reach into the screen's x range (a level-sized map draws a few columns,
-// not the whole level); nothing when the program lacks "uDepth" or "uVP".
+// One instanced draw per batch with tiledShader, of a culled batch's tiles
+// that reach into the screen's x range (a level-sized map draws a few
+// columns, not the whole level); nothing when the program lacks "uDepth" or
+// "uVP".
 void DrawTileBatches(const std::vector<TileBatch>& batches, float depth);
 
 // Frees the GL objects of the batches and empties the list.

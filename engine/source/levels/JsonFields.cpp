@@ -17,7 +17,11 @@ JsonFields::~JsonFields()
 
 bool JsonFields::Parse(rapidjson::Document& document)
 {
-    const std::string text = ReadFileText(file_);
+    return Parse(document, ReadFileText(file_));
+}
+
+bool JsonFields::Parse(rapidjson::Document& document, const std::string& text)
+{
     if (text.empty()) {
         Note("cannot be read, or is empty");
         return false;

@@ -1,9 +1,11 @@
 #pragma once
+#include "entities/Vector2D.h"
 #include "graphics/IDrawable.h"
 #include "graphics/TileBatch.h"
 #include "levels/TiledFile.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,24 +19,45 @@ namespace tld {
 
 struct TileGid;
 
-// Texture and corner coordinates (top-left, bottom-left, bottom-right,
-// top-right) of one tile of a tile set. An empty record has no texture.
+// Texture, corner coordinates (top-left, bottom-left, bottom-right,
+// top-right) and size in pixels of one tile of a tile set. An empty record
+// has no texture.
 struct TileRecord {
     const Texture* texture = nullptr;
     std::array<float, 8> texCoords{};
+    float width = 0.0f;
+    float height = 0.0f;
 };
 
 struct TileSet {
     TileSetFile file;        // firstgid from the map, the rest from the set's own file when external
-    std::string imagePath;   // the resolved image path, empty when refused
+    std::string sourcePath;  // the external file's resolved path; empty when embedded
+    std::string imagePath;   // the resolved image path, empty when refused or a collection of images
     const Texture* texture = nullptr;
-    std::vector<TileRecord> records; // by local id 0 ... tilecount - 1
+    std::vector<TileRecord> records; // by local id
 };
 
-// One Tiled JSON map: its tile layers become static instanced batches drawn as
-// one drawable, its tile collision rectangles collider entities, and its
-// templated objects entities made by the factory's readers. The map is centred
-// on the world origin, y up, 0.005 world units per map pixel.
+// A shape or point object of an object layer, kept for code to find by name
+// (spawn points, zones). World units: `position` is the centre of a
+// rectangle or ellipse's box, the point itself, or the first point of a
+// polygon or polyline; `points` are the polygon's points in the world.
+struct MapShape {
+    int id = 0;
+    std::string name;
+    std::string type;
+    std::string layer;
+    ShapeKind kind = ShapeKind::Rectangle;
+    Vector2D position;
+    Vector2D size;
+    float rotation = 0.0f; // radians, clockwise
+    std::vector<Vector2D> points;
+};
+
+// One Tiled map (JSON or XML): its tile layers and tile objects become static
+// instanced batches drawn as one drawable, its tile collision rectangles
+// collider entities, its templated objects entities made by the factory's
+// readers, and its other shapes records found by name. The map is centred on
+// the world origin, y up, 0.005 world units per map pixel.
 class Map : public IDrawable {
 public:
     static constexpr float Scale = 0.005f;
@@ -64,28 +87,74 @@ public:
     const std::vector<TileBatch>& Batches() const { return batches; }
     const std::vector<Entity*>& ColliderEntities() const { return colliderEntities; }
     const std::vector<Entity*>& ObjectEntities() const { return objectEntities; }
+    const std::vector<MapShape>& Shapes() const { return shapes; }
+    // The first shape of that name, or null.
+    const MapShape* FindShape(const std::string& name) const;
+
+    // A box of tiles: finite tile layers are placed in their own size from
+    // (0, 0); the map's objects and an infinite map's chunks in the map's box.
+    struct Frame {
+        int originX = 0;
+        int originY = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // The map's box, centred on the world origin: its size, or for an
+    // infinite map the box around its chunks.
+    const Frame& Bounds() const { return mapFrame; }
 
 private:
+
     // Each step notes what it skips in `report`, printed once the map is built.
+    bool Refused(JsonFields& report) const;
     void BuildTileSets(JsonFields& report);
-    void BuildLayers(const std::vector<Layer>& layers, JsonFields& report);
-    void BuildTileLayer(const Layer& layer, JsonFields& report);
-    void BuildObjectLayer(const Layer& layer, JsonFields& report);
+    // False (noted) when the file lies outside the asset tree.
+    bool ReadExternalSet(const TileSetFile& entry, TileSet& set, std::string& setFolder, JsonFields& report);
+    void BuildSheet(TileSet& set, const std::string& folderOfSet, JsonFields& report);
+    void BuildImageCollection(TileSet& set, const std::string& folderOfSet, JsonFields& report);
+    void BuildLayers(const std::vector<Layer>& layers, const LayerLooks& parent, JsonFields& report);
+    void BuildTileLayer(const Layer& layer, const LayerLooks& looks, JsonFields& report);
+    void PlaceCells(const Layer& layer, const std::vector<uint32_t>& data, size_t count, int columns, int firstX,
+                    int firstY, const Frame& frame, const LayerLooks& looks, JsonFields& report);
+    static Frame ChunkBounds(const std::vector<Layer>& layers);
+    void BuildObjectLayer(const Layer& layer, const LayerLooks& looks, JsonFields& report);
+    // A tile's collision rectangles in pixels of its drawn width x height
+    // (y down from its top-left), turned with its flips.
+    std::vector<MapObject> CollisionRects(const TileSet& set, uint32_t localId, const TileGid& gid, float width,
+                                          float height, JsonFields& report) const;
+    void AddCollider(size_t index, Vector2D centre, Vector2D size);
     void AddTileColliders(const TileSet& set, uint32_t localId, const TileGid& gid, const TileInstance& tile,
-                          size_t index);
-    void PlaceTemplatedObject(const MapObject& object, JsonFields& report);
+                          size_t index, JsonFields& report);
+    // The entities a template's archetype members make; false when it names none.
+    bool PlaceTemplatedObject(const MapObject& object, const std::string& templatePath, const LayerLooks& looks);
+    // Where a templated object's entity goes: the centre of the tile object.
+    Vector2D ObjectCentre(const MapObject& placed) const;
+    // A templated object as Tiled sees it: the template's values under the
+    // instance's, the gid counted in the map's tile sets. Nothing when the
+    // template cannot be read.
+    std::optional<MapObject> ResolveTemplate(const MapObject& object, const std::string& templatePath,
+                                             JsonFields& report);
+    void PlaceTileObject(const MapObject& object, const LayerLooks& looks, JsonFields& report,
+                         const std::string& named);
+    void KeepShape(const MapObject& object, const Layer& layer, const LayerLooks& looks);
     // The set with the greatest firstgid not above gid, or null.
     const TileSet* TileSetOf(uint32_t gid) const;
+    // The record of a tile id (its set in `set`), or null when no set holds it.
+    const TileRecord* RecordOf(uint32_t id, const TileSet*& set) const;
+    Vector2D MapPixelToWorld(float x, float y) const;
 
     std::string path;
     std::string folder; // the map file's folder
     std::string root;   // paths named inside the map must stay under it
     MapFile file;
+    Frame mapFrame;     // objects and an infinite map's chunks are placed in it
+    uint32_t nextLayer = 0; // draw order of the next layer with tiles
     std::vector<TileSet> tilesets;
     std::vector<TileInstance> tiles;
     std::vector<TileBatch> batches;
     std::vector<Entity*> colliderEntities;
     std::vector<Entity*> objectEntities;
+    std::vector<MapShape> shapes;
 };
 
 } // namespace tld

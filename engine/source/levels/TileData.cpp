@@ -1,6 +1,7 @@
 #include "levels/TileData.h"
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <array>
 
@@ -102,6 +103,43 @@ std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& packed, 
     return out;
 }
 
+// The same bound for a zstd stream (one frame or several, as the library writes them).
+std::optional<std::vector<uint8_t>> Unzstd(const std::vector<uint8_t>& packed, size_t maxBytes, std::string& error)
+{
+    ZSTD_DStream* stream = ZSTD_createDStream();
+    if (!stream) {
+        error = "the decompressor could not start";
+        return std::nullopt;
+    }
+    ZSTD_inBuffer in{packed.data(), packed.size(), 0};
+    std::vector<uint8_t> out;
+    std::array<uint8_t, 16384> chunk{};
+    size_t status = 1; // 0 once a frame is complete and flushed
+    while (out.size() <= maxBytes) {
+        ZSTD_outBuffer piece{chunk.data(), chunk.size(), 0};
+        status = ZSTD_decompressStream(stream, &piece, &in);
+        if (ZSTD_isError(status)) {
+            error = std::string("broken compressed data: ") + ZSTD_getErrorName(status);
+            ZSTD_freeDStream(stream);
+            return std::nullopt;
+        }
+        out.insert(out.end(), chunk.data(), chunk.data() + piece.pos);
+        const bool inputUsed = in.pos == in.size;
+        if (inputUsed && (status == 0 || piece.pos == 0))
+            break; // finished, or the input ended inside a frame
+    }
+    ZSTD_freeDStream(stream);
+    if (out.size() > maxBytes) {
+        error = TooMany;
+        return std::nullopt;
+    }
+    if (status != 0) {
+        error = "truncated compressed data";
+        return std::nullopt;
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<std::vector<uint32_t>> DecodeTileData(std::string_view base64, std::string_view compression,
@@ -115,6 +153,10 @@ std::optional<std::vector<uint32_t>> DecodeTileData(std::string_view base64, std
     }
     if (compression == "zlib" || compression == "gzip") {
         bytes = Inflate(*bytes, compression == "zlib" ? MAX_WBITS : MAX_WBITS + 16, maxBytes, error);
+        if (!bytes)
+            return std::nullopt;
+    } else if (compression == "zstd") {
+        bytes = Unzstd(*bytes, maxBytes, error);
         if (!bytes)
             return std::nullopt;
     } else if (!compression.empty()) {

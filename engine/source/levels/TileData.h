@@ -24,7 +24,7 @@ struct TileGid {
 TileGid DecodeGid(uint32_t stored);
 
 // Layer "data" written as base64 ("encoding"), optionally with "compression"
-// "zlib" or "gzip": the little-endian 32-bit ids, or nothing (with the reason
+// "zlib", "gzip" or "zstd": the little-endian 32-bit ids, or nothing (with the reason
 // in `error`) when the text or the stream is broken or holds more than
 // `maxIds` ids (a small file must not inflate into any amount of memory).
 std::optional<std::vector<uint32_t>> DecodeTileData(std::string_view base64, std::string_view compression,
