@@ -1,6 +1,8 @@
 #pragma once
 #include "graphics/GL.h"
 
+#include <cstdint>
+
 namespace Tovel {
 
 struct Texture;
@@ -13,13 +15,15 @@ struct DrawObjects {
     GLuint quadArray = 0;
     GLuint quadIndices = 0;
     GLuint tileIndices = 0;
-    GLuint instanceBuffer = 0;
-    GLuint instanceArray = 0;
+    // Quads streamed as plain vertices, four corners each, drawn with
+    // streamIndices (six indices per quad, as the unit quad's).
+    GLuint streamBuffer = 0;
+    GLuint streamArray = 0;
+    GLuint streamIndices = 0;
 
     GLuint stdShader = 0;
     GLuint debugShader = 0;
     GLuint tiledShader = 0;
-    GLuint batchShader = 0;
     GLuint skeletonShader = 0;
 
     // Uniform locations, looked up once per linked program; -1 when the
@@ -28,7 +32,6 @@ struct DrawObjects {
     GLint debugMVP = -1;
     GLint tiledVP = -1;
     GLint tiledDepth = -1;
-    GLint batchWVP = -1;
     GLint skeletonMVP = -1;
 };
 
@@ -38,6 +41,8 @@ extern DrawObjects drawObjects;
 inline constexpr GLsizei QuadIndexCount = 6;
 inline constexpr size_t QuadColourOffset = 48;
 inline constexpr size_t QuadTexCoordOffset = 112;
+// The most quads one streamed draw takes: their corners fill the 16-bit indices.
+inline constexpr uint32_t StreamQuadsPerDraw = 16384;
 
 void CreateDrawObjects();
 void DeleteDrawObjects();

@@ -288,7 +288,7 @@ void GraphicsSystem::RenderFrame(float dt)
     glClear(GL_COLOR_BUFFER_BIT);
     for (IAnimated* skeleton : skeletons)
         skeleton->Update(dt);
-    // Runs of quads that share a texture become one instanced draw; anything
+    // Runs of quads that share a texture become one batched draw; anything
     // else ends the run first, so the order on screen stays the set's order.
     const Matrix4& viewProjection = ViewProjection();
     const std::vector<IDrawable*>& list = DrawList();
