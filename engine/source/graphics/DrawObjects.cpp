@@ -50,7 +50,7 @@ GLuint Program(const char* vertex, const char* fragment)
     return MakeProgram(ResolveAssetPath(vertex), ResolveAssetPath(fragment));
 }
 
-// Streamed corners: position, colour (0-255) and texture coordinates, 36 bytes.
+// Streamed corners: position, colour (0-255) and texture coordinates.
 void CreateStreamObjects(DrawObjects& o)
 {
     std::vector<uint16_t> indices(static_cast<size_t>(StreamQuadsPerDraw) * QuadIndexCount);
@@ -64,7 +64,11 @@ void CreateStreamObjects(DrawObjects& o)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.streamIndices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
                  GL_STATIC_DRAW);
-    constexpr GLsizei stride = 36;
+    glBindBuffer(GL_ARRAY_BUFFER, o.streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(StreamQuadsPerDraw * 4 * StreamVertexBytes), nullptr,
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    constexpr auto stride = static_cast<GLsizei>(StreamVertexBytes);
     BindFloatAttribute(0, o.streamBuffer, 3, 0, stride);
     BindFloatAttribute(1, o.streamBuffer, 4, 12, stride);
     BindFloatAttribute(2, o.streamBuffer, 2, 28, stride);

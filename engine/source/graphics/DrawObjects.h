@@ -41,8 +41,10 @@ extern DrawObjects drawObjects;
 inline constexpr GLsizei QuadIndexCount = 6;
 inline constexpr size_t QuadColourOffset = 48;
 inline constexpr size_t QuadTexCoordOffset = 112;
-// The most quads one streamed draw takes: their corners fill the 16-bit indices.
-inline constexpr uint32_t StreamQuadsPerDraw = 16384;
+// The most quads one streamed draw takes (larger batches take several), and
+// the size of a streamed corner: the stream buffer holds one draw's corners.
+inline constexpr uint32_t StreamQuadsPerDraw = 4096;
+inline constexpr size_t StreamVertexBytes = 36;
 
 void CreateDrawObjects();
 void DeleteDrawObjects();

@@ -18,14 +18,20 @@ struct QuadVertex {
     float r, g, b, a;
     float u, v;
 };
+static_assert(sizeof(QuadVertex) == StreamVertexBytes);
 
 // The unit quad's corners and texture coordinates, in the order its indices use.
 constexpr float Corners[4][2] = {{0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}};
 constexpr float CornerTexCoords[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
 
+// One scratch array for every draw, as large as a draw takes from the start.
 std::vector<QuadVertex>& Vertices()
 {
-    static std::vector<QuadVertex> vertices;
+    static std::vector<QuadVertex> vertices = [] {
+        std::vector<QuadVertex> made;
+        made.reserve(static_cast<size_t>(StreamQuadsPerDraw) * 4);
+        return made;
+    }();
     return vertices;
 }
 
@@ -77,9 +83,10 @@ void DrawInstanceBatch(const InstanceBatch& batch, const Matrix4& viewProjection
         const uint32_t count = std::min(batch.count - first, StreamQuadsPerDraw);
         ExpandQuads(batch, first, count, vertices);
         glBindBuffer(GL_ARRAY_BUFFER, o.streamBuffer);
-        // Orphaned each draw: the driver may still read the previous contents.
+        // Rewritten in place: the buffer keeps its size, so the driver's
+        // memory does not follow the batch sizes.
         const auto bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex));
-        glBufferData(GL_ARRAY_BUFFER, bytes, vertices.data(), GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count) * QuadIndexCount, GL_UNSIGNED_SHORT, nullptr);
     }

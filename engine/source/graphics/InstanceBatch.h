@@ -16,7 +16,7 @@ struct InstanceBatch {
 };
 
 // The copies' corners computed here and streamed as plain vertices, one draw
-// per 16384 quads, seen through the camera. Not GL instancing: Mesa's
+// per 4096 quads, seen through the camera. Not GL instancing: Mesa's
 // software rasteriser runs its vertex pipeline once per instance, which cost
 // a third more of the main thread than four streamed corners per quad.
 void DrawInstanceBatch(const InstanceBatch& batch);
