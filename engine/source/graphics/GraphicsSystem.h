@@ -51,6 +51,11 @@ public:
     // it, so the rasteriser works while the turn waits for its deadline.
     void RenderFrame(float dt);
 
+    // Black drawn over the whole frame with this opacity (0 to 1), last:
+    // the scene manager's fade around scene changes.
+    void SetScreenCover(float opacity) { screenCover_ = opacity; }
+    float ScreenCover() const { return screenCover_; }
+
     IDrawable* AddDrawable(IDrawable* drawable);
     IDrawable* RemoveDrawable(IDrawable* drawable);
     // For destructors: takes the drawable out even when its depth changed
@@ -126,6 +131,7 @@ private:
     void LoadGl();
     void SetDrawState();
     void ReadFramebufferSize();
+    void DrawScreenCover();
     void ReportCapabilities() const;
     void SetIcon();
     [[noreturn]] void Fail(const char* what, const std::string& detail);
@@ -138,6 +144,7 @@ private:
     bool fullscreen_ = false;
     // A frame is drawn and waits for the next turn's swap.
     bool framePending_ = false;
+    float screenCover_ = 0.0f;
     Texture defaultTexture_;
     std::function<int()> sceneIndex_;
 };
