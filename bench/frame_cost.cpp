@@ -7,6 +7,8 @@
 //   death    the level, the hero dropped onto goop: the frames of the death
 //   scenes   intro -> menu -> Yes -> level: the frames around each change and
 //            the time from the Yes to the first level frame
+//   soak     the level played in rounds of walking and dying: the resident
+//            size every half minute (not run by frame_cost.sh)
 // Prints one line of name=value pairs; bench/frame_cost.sh runs the modes in
 // turn, pinned, and prints the ratios. Run from build*/bin with a display.
 #include "behaviors/BehaviorKillBox.h"
@@ -206,7 +208,7 @@ int RunMinimal(double seconds)
 
 // -- the game -----------------------------------------------------------------
 
-enum class Mode { Menu, Level, Death, Scenes };
+enum class Mode { Menu, Level, Death, Scenes, Soak };
 
 // Leads the game from the intro to the scene being measured, one step per
 // turn, and records the turns; runs last in the turn, right after the frame
@@ -237,6 +239,8 @@ private:
     }
     bool DropHeroOnGoop();
     void ReportChange(const char* name, const Span& around);
+
+    void Soak();
 
     enum class Step { Intro, ToMenu, Menu, ToLevel, Level, Dying, Done };
     Step step = Step::Intro;
@@ -285,6 +289,32 @@ void Driver::ReportChange(const char* name, const Span& around)
                   static_cast<long>(std::count_if(intervals.begin(), intervals.end(),
                                                   [](double ms) { return ms > 16.7 + 1.0; })));
     changeReport += line;
+}
+
+// Four-second rounds of play: walk right, walk back, die on the goop and
+// respawn; the resident size after every half minute.
+void Driver::Soak()
+{
+    constexpr int round = 240;
+    const int inRound = turnsInStep % round;
+    if (inRound == 1)
+        PressKey(GLFW_KEY_D, true);
+    if (inRound == 120) {
+        PressKey(GLFW_KEY_D, false);
+        PressKey(GLFW_KEY_A, true);
+    }
+    if (inRound == 180) {
+        PressKey(GLFW_KEY_A, false);
+        if (!Progress.dying)
+            DropHeroOnGoop();
+    }
+    if (turnsInStep % 1800 == 0)
+        std::printf("mode=soak minute=%.1f rss_kb=%ld\n", turnsInStep / 3600.0, ResidentKb());
+    std::fflush(stdout);
+    if (turnsInStep >= static_cast<int>(seconds * 60.0)) {
+        Quit();
+        step = Step::Done;
+    }
 }
 
 void Driver::Update(EventData)
@@ -370,6 +400,10 @@ void Driver::Update(EventData)
         turnsInStep = 0;
         return;
     case Step::Level:
+        if (mode == Mode::Soak) {
+            Soak();
+            return;
+        }
         if (turnsInStep == settle) {
             if (mode == Mode::Level) {
                 PressKey(GLFW_KEY_D, true);
@@ -453,6 +487,8 @@ int main(int argc, char** argv)
         return RunGame(Mode::Death, seconds);
     if (mode == "scenes")
         return RunGame(Mode::Scenes, seconds);
-    std::fprintf(stderr, "usage: frame_cost minimal|menu|level|death|scenes [seconds]\n");
+    if (mode == "soak")
+        return RunGame(Mode::Soak, seconds);
+    std::fprintf(stderr, "usage: frame_cost minimal|menu|level|death|scenes|soak [seconds]\n");
     return 2;
 }
