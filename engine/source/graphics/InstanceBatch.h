@@ -18,7 +18,7 @@ struct InstanceBatch {
 // The copies' corners computed here and streamed as plain vertices, one draw
 // per 4096 quads, seen through the camera. Not GL instancing: Mesa's
 // software rasteriser runs its vertex pipeline once per instance, which cost
-// a third more of the main thread than four streamed corners per quad.
+// half as much again of the main thread as four streamed corners per quad.
 void DrawInstanceBatch(const InstanceBatch& batch);
 // The same with the given world-to-clip matrix.
 void DrawInstanceBatch(const InstanceBatch& batch, const Matrix4& viewProjection);
