@@ -48,6 +48,7 @@ bool Voice::FillAndQueue(ALuint buffer)
         streamEnded_ = true;
         return false;
     }
+    decodedFrames_ += frames;
     alBufferData(buffer, Output::Format(stream_.Channels()), pcm.data(),
                  static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), stream_.SampleRate());
     alSourceQueueBuffers(source_, 1, &buffer);

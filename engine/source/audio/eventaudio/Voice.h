@@ -28,6 +28,8 @@ public:
     void SetGains(float gain, float gainHF);
     // Refills the stream, and restarts a source that ran dry while data was left.
     void Service();
+    // Frames of the stream decoded so far (for tests).
+    size_t DecodedFrames() const { return decodedFrames_; }
 
 private:
     bool FillAndQueue(ALuint buffer);
@@ -54,6 +56,7 @@ private:
     SoundFile stream_;
     std::array<ALuint, kStreamBuffers> buffers_{};
     size_t unused_ = 0; // buffers_ from here on were never queued
+    size_t decodedFrames_ = 0;
 };
 
 } // namespace Tovel::EventAudio
