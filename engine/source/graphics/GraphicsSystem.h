@@ -62,7 +62,7 @@ public:
     // since it was added, so the set never keeps a pointer to a dead object.
     void DropDrawable(IDrawable* drawable);
     const std::set<IDrawable*, DrawOrder>& Drawables() const { return drawables; }
-    // Instanced draws that merged quads have taken so far.
+    // Batched draws that merged quads have taken so far.
     size_t QuadDraws() const { return quads_.Draws(); }
 
     // Skeletons are advanced in creation order before anything is drawn.
