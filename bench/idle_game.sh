@@ -22,7 +22,14 @@ ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} strace --seccomp-bpf -f -tt -e trace=writ
     "$game" > /dev/null 2>&1 &
 tracer=$!
 sleep 2 # past start-up
-pid=$(pgrep -n -x "$(basename "$game")")
+# The game is the tracer's own child: a search by name could find another
+# program's game on a shared machine.
+pid=$(pgrep -P "$tracer")
+if [ -z "$pid" ] || [ "$(wc -w <<< "$pid")" -ne 1 ]; then
+    echo "idle_game.sh: no single child of strace ($tracer) found" >&2
+    kill "$tracer" 2> /dev/null || true
+    exit 1
+fi
 if [ "$scene" = menu ]; then
     xdotool key space
     sleep 3

@@ -46,32 +46,45 @@ TEST_F(FramePacing, SlowTurnsNeverSleepAndRestartTheSchedule)
     EXPECT_DOUBLE_EQ(pacer.PlanWake(1.051), 1.05 + Target);
 }
 
-TEST_F(FramePacing, SpinMarginFollowsHowLateSleepsEnd)
+TEST_F(FramePacing, SpinMarginCoversAllButTheLatestTenthOfTheLastSecond)
 {
-    struct Step {
-        double lateness;
-        double margin;
-    };
     constexpr double Min = frameController::MinSpinMargin;
     constexpr double Max = frameController::MaxSpinMargin;
-    const Step steps[] = {
-        {0.0, Max * 0.99},        // punctual: narrows slowly from the widest
-        {0.0, Max * 0.99 * 0.99},
-        {0.004, Max},             // very late: as wide as it goes, no wider
-        {0.0008, Max * 0.99},     // late, but within the margin: still narrows
-        {0.0, Max * 0.99 * 0.99},
+    constexpr int Window = static_cast<int>(frameController::LatenessWindow);
+    struct Case {
+        const char* name;
+        double usual;   // most sleeps end this late
+        int stalls;     // so many of the last second's sleeps end this late instead
+        double stalled;
+        double margin;
     };
-    frameController pacer;
-    EXPECT_EQ(pacer.SpinMargin(), Max);
-    for (const Step& step : steps) {
-        pacer.NoteLateness(step.lateness);
-        EXPECT_DOUBLE_EQ(pacer.SpinMargin(), step.margin) << "after " << step.lateness;
+    const Case cases[] = {
+        {"punctual", 0.00008, 0, 0.0, 0.00008},
+        {"a few stalls are not spun for", 0.00008, 5, 0.004, 0.00008},
+        {"a tenth late widens it", 0.00008, 7, 0.0006, 0.0006},
+        {"never wider than the cap", 0.003, 0, 0.0, Max},
+        {"never narrower than the floor", 0.0, 0, 0.0, Min},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frameController pacer;
+        EXPECT_EQ(pacer.SpinMargin(), Max); // nothing learnt yet: the widest
+        for (int turn = 0; turn < Window; ++turn)
+            pacer.NoteLateness(turn < c.stalls ? c.stalled : c.usual);
+        EXPECT_DOUBLE_EQ(pacer.SpinMargin(), c.margin);
     }
-    for (int turn = 0; turn < 1000; ++turn)
-        pacer.NoteLateness(0.00005);
-    EXPECT_EQ(pacer.SpinMargin(), Min); // never narrower than the floor
-    pacer.NoteLateness(0.0004);
-    EXPECT_DOUBLE_EQ(pacer.SpinMargin(), 0.0005); // widened at once with some slack
+}
+
+TEST_F(FramePacing, SpinMarginForgetsSleepsOlderThanASecond)
+{
+    frameController pacer;
+    const int window = static_cast<int>(frameController::LatenessWindow);
+    for (int turn = 0; turn < window; ++turn)
+        pacer.NoteLateness(0.0009);
+    EXPECT_DOUBLE_EQ(pacer.SpinMargin(), 0.0009);
+    for (int turn = 0; turn < window - 1; ++turn)
+        pacer.NoteLateness(0.0001);
+    EXPECT_DOUBLE_EQ(pacer.SpinMargin(), 0.0001);
 }
 
 TEST_F(FramePacing, PacesWhilePaused)

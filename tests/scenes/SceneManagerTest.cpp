@@ -1,6 +1,7 @@
 #include "scenes/SceneManager.h"
 
 #include "TestSupport.h"
+#include "graphics/GraphicsSystem.h"
 
 #include <memory>
 #include <string>
@@ -130,6 +131,35 @@ TEST_F(SceneManagerTest, RequestForAnEmptySlotIsIgnoredWithOneLine)
     }
     Update();
     EXPECT_EQ(manager.Current(), SceneIndex::Intro);
+}
+
+TEST_F(SceneManagerTest, WithAFadeTheChangeWaitsForTheCoverAndTheScreenIsUncoveredAfter)
+{
+    constexpr float turn = 0.016f; // as Update packs it
+    manager.SetFade(SceneFade(2 * turn, 2 * turn));
+    Request(SceneIndex::Menu);
+    std::vector<float> covers;
+    while (manager.Current() != SceneIndex::Menu && covers.size() < 20) {
+        Update();
+        covers.push_back(GraphicsSystem::Get().ScreenCover());
+    }
+    // Two updates to cover, then the covered frame drawn and presented first.
+    ASSERT_EQ(covers.size(), 1u + SceneFade::CoveredUpdatesBeforeChange);
+    EXPECT_NEAR(covers[0], 0.5f, 1e-5f);
+    EXPECT_EQ(covers.back(), 1.0f);
+    EXPECT_EQ(sceneLog.back(), "init 5");
+    Update();
+    EXPECT_NEAR(GraphicsSystem::Get().ScreenCover(), 0.5f, 1e-5f);
+    Update();
+    EXPECT_EQ(GraphicsSystem::Get().ScreenCover(), 0.0f);
+}
+
+TEST_F(SceneManagerTest, QuitDoesNotWaitForAFade)
+{
+    manager.SetFade(SceneFade(1.0f, 1.0f));
+    Request(SceneIndex::Quit);
+    Update();
+    EXPECT_EQ(sceneLog.back(), "unload 13 for -2");
 }
 
 TEST_F(SceneManagerTest, NullRequestIsIgnored)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include <sys/prctl.h>
+
 namespace Tovel {
 
 namespace {
@@ -40,12 +42,23 @@ double frameController::Now()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+void frameController::Init(EventData)
+{
+    // The default slack of 50 microseconds is added to every sleep's end.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
 void frameController::NoteLateness(double seconds)
 {
-    // Some slack over the latest lateness; a margin halves in about 70 turns.
-    const double wanted = seconds * 1.25;
-    spinMargin_ = wanted > spinMargin_ ? wanted : spinMargin_ * 0.99;
-    spinMargin_ = std::clamp(spinMargin_, MinSpinMargin, MaxSpinMargin);
+    lateness_[latenessCount_ % LatenessWindow] = seconds;
+    ++latenessCount_;
+    // Until the window is full the widest margin stands.
+    if (latenessCount_ < LatenessWindow)
+        return;
+    std::array<double, LatenessWindow> sorted = lateness_;
+    const auto ninetieth = sorted.begin() + static_cast<std::ptrdiff_t>(LatenessWindow * 9 / 10);
+    std::nth_element(sorted.begin(), ninetieth, sorted.end());
+    spinMargin_ = std::clamp(*ninetieth, MinSpinMargin, MaxSpinMargin);
 }
 
 double frameController::PlanWake(double now)

@@ -1,18 +1,21 @@
 #pragma once
 #include "core/BaseSystem.h"
 
+#include <array>
+
 namespace Tovel {
 
 // Last system of every turn: holds the loop at the target rate by sleeping
 // until an absolute deadline, and keeps the measured turn length. The sleep
 // ends a little early and the rest is spun; how early follows how late the
-// system has been waking the sleeper lately.
+// system has been waking the sleeper over the last second.
 class frameController : public BaseSystem {
 public:
     static frameController& Get();
     frameController();
 
-    void Init(EventData) override {}
+    // Asks the kernel for wake-ups without the default timer slack.
+    void Init(EventData) override;
     void Update(EventData data) override;
     void Shutdown(EventData) override {}
 
@@ -25,13 +28,16 @@ public:
     // A turn that ran long starts a new schedule instead of being caught up.
     double PlanWake(double now);
 
-    // How long before a wake-up the sleep ends, learnt from how late sleeps
-    // ended: a late wake-up widens it at once, punctual ones narrow it slowly.
+    // How long before a wake-up the sleep ends: the lateness that all but
+    // the latest tenth of the last second's sleeps stayed within. Rarer
+    // stalls (a loaded host wakes some sleeps milliseconds late) are not
+    // worth a spin on every turn; waking late by less than that keeps the beat.
     double SpinMargin() const { return spinMargin_; }
     void NoteLateness(double seconds);
 
-    static constexpr double MinSpinMargin = 0.0002;
-    static constexpr double MaxSpinMargin = 0.0015;
+    static constexpr double MinSpinMargin = 0.00003;
+    static constexpr double MaxSpinMargin = 0.001;
+    static constexpr size_t LatenessWindow = 60;
 
     // Seconds on the monotonic clock the sleeps are measured against.
     static double Now();
@@ -42,6 +48,8 @@ private:
     double frameTime_ = 0.0;
     double deadline_ = 0.0;
     double spinMargin_ = MaxSpinMargin;
+    std::array<double, LatenessWindow> lateness_{};
+    size_t latenessCount_ = 0;
 };
 
 } // namespace Tovel

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Tovel {
 
@@ -53,6 +54,32 @@ GLuint Program(const ProgramFiles& files, std::string& problem)
     return MakeProgram(ResolveAssetPath(files.vertex), ResolveAssetPath(files.fragment), problem);
 }
 
+// Streamed corners: position, colour (0-255) and texture coordinates.
+void CreateStreamObjects(DrawObjects& o)
+{
+    std::vector<uint16_t> indices(static_cast<size_t>(StreamQuadsPerDraw) * QuadIndexCount);
+    for (uint32_t quad = 0; quad < StreamQuadsPerDraw; ++quad)
+        for (size_t i = 0; i < QuadIndices.size(); ++i)
+            indices[quad * QuadIndices.size() + i] = static_cast<uint16_t>(quad * 4 + QuadIndices[i]);
+    glGenBuffers(1, &o.streamIndices);
+    glGenBuffers(1, &o.streamBuffer);
+    glGenVertexArrays(1, &o.streamArray);
+    glBindVertexArray(o.streamArray);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.streamIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, o.streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(StreamQuadsPerDraw * 4 * StreamVertexBytes), nullptr,
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    constexpr auto stride = static_cast<GLsizei>(StreamVertexBytes);
+    BindFloatAttribute(0, o.streamBuffer, 3, 0, stride);
+    BindFloatAttribute(1, o.streamBuffer, 4, 12, stride);
+    BindFloatAttribute(2, o.streamBuffer, 2, 28, stride);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 } // namespace
 
 std::string CreateDrawObjects()
@@ -77,24 +104,10 @@ std::string CreateDrawObjects()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     o.tileIndices = MakeIndexBuffer(TileIndices);
 
-    // Instance attributes start at offset 0; every draw re-points them.
-    glGenBuffers(1, &o.instanceBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, o.instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, 80, nullptr, GL_STREAM_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glGenVertexArrays(1, &o.instanceArray);
-    glBindVertexArray(o.instanceArray);
-    BindFloatAttribute(0, o.quadBuffer, 3, 0, 12);
-    BindFloatAttribute(1, o.quadBuffer, 2, QuadTexCoordOffset, 8);
-    BindFloatAttribute(2, o.instanceBuffer, 4, 0, 16, 1);
-    for (GLuint column = 0; column < 4; ++column)
-        BindFloatAttribute(3 + column, o.instanceBuffer, 4, 16 * column, 64, 1);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.quadIndices);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    CreateStreamObjects(o);
 
     std::string problem;
-    GLuint* const programs[] = {&o.stdShader, &o.debugShader, &o.tiledShader, &o.batchShader, &o.skeletonShader};
+    GLuint* const programs[] = {&o.stdShader, &o.debugShader, &o.tiledShader, &o.skeletonShader};
     static_assert(std::size(programs) == std::size(ShaderPrograms));
     for (size_t i = 0; i < std::size(programs); ++i)
         *programs[i] = Program(ShaderPrograms[i], problem);
@@ -103,7 +116,6 @@ std::string CreateDrawObjects()
     o.debugMVP = glGetUniformLocation(o.debugShader, "uMVP");
     o.tiledVP = glGetUniformLocation(o.tiledShader, "uVP");
     o.tiledDepth = glGetUniformLocation(o.tiledShader, "uDepth");
-    o.batchWVP = glGetUniformLocation(o.batchShader, "uWVP");
     o.skeletonMVP = glGetUniformLocation(o.skeletonShader, "uMVP");
     return problem;
 }
@@ -111,11 +123,12 @@ std::string CreateDrawObjects()
 void DeleteDrawObjects()
 {
     DrawObjects& o = drawObjects;
-    const GLuint buffers[] = {o.debugBuffer, o.quadBuffer, o.quadIndices, o.tileIndices, o.instanceBuffer};
+    const GLuint buffers[] = {o.debugBuffer, o.quadBuffer,   o.quadIndices,
+                              o.tileIndices, o.streamBuffer, o.streamIndices};
     glDeleteBuffers(static_cast<GLsizei>(std::size(buffers)), buffers);
-    const GLuint arrays[] = {o.debugArray, o.quadArray, o.instanceArray};
+    const GLuint arrays[] = {o.debugArray, o.quadArray, o.streamArray};
     glDeleteVertexArrays(static_cast<GLsizei>(std::size(arrays)), arrays);
-    for (GLuint program : {o.stdShader, o.debugShader, o.tiledShader, o.batchShader, o.skeletonShader})
+    for (GLuint program : {o.stdShader, o.debugShader, o.tiledShader, o.skeletonShader})
         glDeleteProgram(program);
     o = DrawObjects{};
 }

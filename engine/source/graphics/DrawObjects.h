@@ -2,6 +2,7 @@
 #include "entities/Transform.h"
 #include "graphics/GL.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Tovel {
@@ -16,13 +17,15 @@ struct DrawObjects {
     GLuint quadArray = 0;
     GLuint quadIndices = 0;
     GLuint tileIndices = 0;
-    GLuint instanceBuffer = 0;
-    GLuint instanceArray = 0;
+    // Quads streamed as plain vertices, four corners each, drawn with
+    // streamIndices (six indices per quad, as the unit quad's).
+    GLuint streamBuffer = 0;
+    GLuint streamArray = 0;
+    GLuint streamIndices = 0;
 
     GLuint stdShader = 0;
     GLuint debugShader = 0;
     GLuint tiledShader = 0;
-    GLuint batchShader = 0;
     GLuint skeletonShader = 0;
 
     // Uniform locations, looked up once per linked program; -1 when the
@@ -31,7 +34,6 @@ struct DrawObjects {
     GLint debugMVP = -1;
     GLint tiledVP = -1;
     GLint tiledDepth = -1;
-    GLint batchWVP = -1;
     GLint skeletonMVP = -1;
 };
 
@@ -41,6 +43,10 @@ extern DrawObjects drawObjects;
 inline constexpr GLsizei QuadIndexCount = 6;
 inline constexpr size_t QuadColourOffset = 48;
 inline constexpr size_t QuadTexCoordOffset = 112;
+// The most quads one streamed draw takes (larger batches take several), and
+// the size of a streamed corner: the stream buffer holds one draw's corners.
+inline constexpr uint32_t StreamQuadsPerDraw = 4096;
+inline constexpr size_t StreamVertexBytes = 36;
 
 // The shader files of every program, vertex and fragment, as named in the
 // shaders folder; each is needed to draw anything.
@@ -52,8 +58,8 @@ inline constexpr ProgramFiles ShaderPrograms[] = {
     {"stdVert.vert", "stdFragment.frag"},
     {"debug.vert", "debug.frag"},
     {"tiledBatch.vert", "stdFragmentTint.frag"},
-    {"stdBatch.vert", "stdFragmentTint.frag"},
-    // Skeletons tint by their slots' colours; sprites' quad colours are not tints.
+    // Skeletons tint by their slots' colours, streamed quads by their tints;
+    // sprites' quad colours are not tints.
     {"skeletonVert.vert", "skeletonFragment.frag"},
 };
 

@@ -9,6 +9,8 @@
 #include "graphics/DrawObjects.h"
 #include "graphics/GL.h"
 #include "graphics/ImageFile.h"
+#include "graphics/InstanceBatch.h"
+#include "graphics/Matrix.h"
 #include "graphics/Sprite.h"
 
 #include <FreeImage.h>
@@ -402,7 +404,7 @@ void GraphicsSystem::RenderFrame(float dt)
     glClear(GL_COLOR_BUFFER_BIT);
     for (IAnimated* skeleton : skeletons)
         skeleton->Update(dt);
-    // Runs of quads that share a texture become one instanced draw; anything
+    // Runs of quads that share a texture become one batched draw; anything
     // else ends the run first, so the order on screen stays the set's order.
     const Matrix4& viewProjection = ViewProjection();
     const std::vector<IDrawable*>& list = DrawList();
@@ -431,6 +433,18 @@ void GraphicsSystem::RenderFrame(float dt)
     walking_ = false;
     quads_.Flush();
     DrawDebugLines();
+    DrawScreenCover();
+}
+
+void GraphicsSystem::DrawScreenCover()
+{
+    if (screenCover_ <= 0.0f)
+        return;
+    // The unit quad doubled fills clip space; the default texture is opaque.
+    static constexpr float wholeScreen[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float black[4] = {0.0f, 0.0f, 0.0f, std::min(screenCover_, 1.0f)};
+    static const Matrix4 identity = IdentityMatrix();
+    DrawInstanceBatch({wholeScreen, black, nullptr, 1}, identity);
 }
 
 const std::vector<IDrawable*>& GraphicsSystem::DrawList()

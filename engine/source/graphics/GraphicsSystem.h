@@ -53,13 +53,18 @@ public:
     // it, so the rasteriser works while the turn waits for its deadline.
     void RenderFrame(float dt);
 
+    // Black drawn over the whole frame with this opacity (0 to 1), last:
+    // the scene manager's fade around scene changes.
+    void SetScreenCover(float opacity) { screenCover_ = opacity; }
+    float ScreenCover() const { return screenCover_; }
+
     IDrawable* AddDrawable(IDrawable* drawable);
     IDrawable* RemoveDrawable(IDrawable* drawable);
     // For destructors: takes the drawable out even when its depth changed
     // since it was added, so the set never keeps a pointer to a dead object.
     void DropDrawable(IDrawable* drawable);
     const std::set<IDrawable*, DrawOrder>& Drawables() const { return drawables; }
-    // Instanced draws that merged quads have taken so far.
+    // Batched draws that merged quads have taken so far.
     size_t QuadDraws() const { return quads_.Draws(); }
 
     // Skeletons are advanced in creation order before anything is drawn.
@@ -162,6 +167,7 @@ private:
     void SetUnmapped(bool unmapped);
     void ChangeHidden(bool iconified, bool unmapped);
     void PauseLevel() const;
+    void DrawScreenCover();
     void ReportCapabilities() const;
     void SetIcon();
     [[noreturn]] void Fail(const char* what, const std::string& detail);
@@ -182,6 +188,7 @@ private:
     std::function<void(double)> hiddenWait_;
     // A frame is drawn and waits for the next turn's swap.
     bool framePending_ = false;
+    float screenCover_ = 0.0f;
     Texture defaultTexture_;
     std::function<int()> sceneIndex_;
 };

@@ -5,7 +5,7 @@ namespace Tovel {
 
 struct Texture;
 
-// One textured quad as the frame's instanced draws take it: its whole
+// One textured quad as the frame's batched draws take it: its whole
 // model-view-projection (clip depth included) and its texture.
 struct QuadInstance {
     Matrix4 clip{};

@@ -6,8 +6,8 @@
 
 namespace Tovel {
 
-// Gathers consecutive quads of one texture and draws them as one instanced
-// batch, in the order they came.
+// Gathers consecutive quads of one texture and draws them as one batch, in
+// the order they came.
 class QuadBatcher {
 public:
     // Flushes first when the texture differs from the pending quads'.
@@ -16,7 +16,7 @@ public:
     void Flush();
 
     size_t Pending() const { return matrices_.size() / 16; }
-    // Instanced draws issued so far (for tests and benchmarks).
+    // Batches drawn so far (for tests and benchmarks).
     size_t Draws() const { return draws_; }
 
 private:

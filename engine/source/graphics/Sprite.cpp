@@ -83,7 +83,7 @@ void Sprite::Prefetch() const
 bool Sprite::AsQuad(const Matrix4& viewProjection, QuadInstance& quad)
 {
     // An archetype's sprite is not a quad either; its Draw draws nothing.
-    if (drawObjects.batchWVP < 0 || !FollowOwner())
+    if (drawObjects.skeletonMVP < 0 || !FollowOwner())
         return false;
     quad.clip = WithClipDepth(Multiply(viewProjection, DrawnModel(viewProjection)), depth);
     quad.texture = Image();

@@ -19,7 +19,7 @@ struct PositionSetup {
 };
 
 // Places new particles and draws the block it last generated into as one
-// instanced batch. It is in the draw set from construction until Hide.
+// quad batch. It is in the draw set from construction until Hide.
 class ParticleSystem::PositionGenerator : public ParticleGenerator, public IDrawable {
 public:
     ~PositionGenerator() override;

@@ -12,6 +12,12 @@
 
 namespace Tovel {
 
+namespace {
+// Short enough to keep a click's answer quick, long enough to read as a fade.
+constexpr float CoverSeconds = 0.08f;
+constexpr float UncoverSeconds = 0.25f;
+} // namespace
+
 SceneManager& SceneManager::Get()
 {
     static SceneManager system;
@@ -64,6 +70,7 @@ void SceneManager::Init(EventData)
     links.currentScene = currentScene;
     InstallRespawnLinks(links);
     linked = true;
+    fade_ = SceneFade(CoverSeconds, UncoverSeconds);
     Start();
     stopwatch.Stop();
 }
@@ -97,6 +104,14 @@ void SceneManager::ChangeTo(int index)
     scenes[current]->Init();
 }
 
+void SceneManager::ChangeWhenCovered(int index, float dt)
+{
+    if (!fade_.ReadyToChange(dt))
+        return;
+    ChangeTo(index);
+    fade_.Changed();
+}
+
 void SceneManager::Update(EventData data)
 {
     if (requested == -1)
@@ -104,7 +119,8 @@ void SceneManager::Update(EventData data)
     Scene* scene = scenes[current].get();
     if (!scene)
         return;
-    scene->Update(UnpackFrameTime(data));
+    const float dt = UnpackFrameTime(data);
+    scene->Update(dt);
 
     switch (requested) {
     case SceneIndex::Quit: {
@@ -119,12 +135,15 @@ void SceneManager::Update(EventData data)
         return;
     }
     case SceneIndex::Reload:
-        ChangeTo(current);
-        return;
+        ChangeWhenCovered(current, dt);
+        break;
     default:
         if (requested != current)
-            ChangeTo(requested);
+            ChangeWhenCovered(requested, dt);
+        else
+            fade_.Advance(dt);
     }
+    GraphicsSystem::Get().SetScreenCover(fade_.Opacity());
 }
 
 void SceneManager::Shutdown(EventData)

@@ -2,6 +2,7 @@
 #include "core/BaseSystem.h"
 #include "core/SceneIndex.h"
 #include "scenes/Scene.h"
+#include "scenes/SceneFade.h"
 
 #include <array>
 #include <memory>
@@ -31,15 +32,23 @@ public:
     int Requested() const { return requested; }
     Scene* SceneAt(int index) const;
 
+    // How changes and reloads cover the screen; the game's Init sets a short
+    // fade, a manager started by tests changes at once. Quitting never fades.
+    void SetFade(SceneFade fade) { fade_ = fade; }
+    const SceneFade& Fade() const { return fade_; }
+
 private:
     void OnSceneChange(EventData data);
     void ChangeTo(int index);
+    // Changes to `index` once the fade has covered the screen.
+    void ChangeWhenCovered(int index, float dt);
 
     std::array<std::unique_ptr<Scene>, SceneIndex::SlotCount> scenes;
     int previous = -1;
     int current = SceneIndex::Intro;
     int requested = SceneIndex::Intro;
     bool linked = false; // Init gave the graphics and input systems the scene index
+    SceneFade fade_;
 };
 
 } // namespace Tovel

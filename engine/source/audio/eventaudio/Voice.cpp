@@ -25,9 +25,8 @@ Voice::Voice(Output& output, const std::string& file, bool loop) : output_(outpu
         source_ = 0;
         return;
     }
-    for (ALuint buffer : buffers_)
-        if (!FillAndQueue(buffer))
-            break;
+    for (ALint queued = 0; queued < kUrgentBuffers && Refill(); ++queued) {
+    }
 }
 
 Voice::~Voice()
@@ -49,10 +48,27 @@ bool Voice::FillAndQueue(ALuint buffer)
         streamEnded_ = true;
         return false;
     }
+    decodedFrames_ += frames;
     alBufferData(buffer, Output::Format(stream_.Channels()), pcm.data(),
                  static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), stream_.SampleRate());
     alSourceQueueBuffers(source_, 1, &buffer);
     return true;
+}
+
+bool Voice::Refill()
+{
+    if (streamEnded_)
+        return false;
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    ALuint buffer = 0;
+    if (processed > 0)
+        alSourceUnqueueBuffers(source_, 1, &buffer);
+    else if (unused_ < buffers_.size())
+        buffer = buffers_[unused_++];
+    else
+        return false;
+    return FillAndQueue(buffer);
 }
 
 void Voice::Play()
@@ -88,12 +104,15 @@ void Voice::Service()
 {
     if (!source_ || !streaming_ || paused_)
         return;
-    ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    while (processed-- > 0 && !streamEnded_) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source_, 1, &buffer);
-        FillAndQueue(buffer);
+    // One buffer a turn, more only when what is left to play runs short.
+    Refill();
+    for (;;) {
+        ALint queued = 0;
+        ALint processed = 0;
+        alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+        alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+        if (queued - processed >= kUrgentBuffers || !Refill())
+            break;
     }
     ALint state = AL_STOPPED;
     ALint queued = 0;

@@ -30,12 +30,23 @@ public:
     void SetPan(float pan);
     // Refills the stream, and restarts a source that ran dry while data was left.
     void Service();
+    // Frames of the stream decoded so far (for tests).
+    size_t DecodedFrames() const { return decodedFrames_; }
 
 private:
     bool FillAndQueue(ALuint buffer);
+    // Decodes the next buffer into a processed or never used one; false when
+    // none was free or the stream has ended.
+    bool Refill();
 
-    static constexpr size_t kStreamBuffers = 4;
-    static constexpr size_t kStreamFrames = 16384; // four of them hold 1.5 s at 44.1 kHz
+    // Small buffers, decoded a few at a time: a turn never decodes more than
+    // a fraction of a second, so streaming leaves the frames on the beat.
+    // Sixteen of them hold 1.5 s at 44.1 kHz; a turn uses about a sixth of one.
+    static constexpr size_t kStreamBuffers = 16;
+    static constexpr size_t kStreamFrames = 4096;
+    // Queued at once when the stream starts or has run nearly dry (0.28 s);
+    // above that, one buffer a turn.
+    static constexpr ALint kUrgentBuffers = 3;
 
     Output& output_;
     ALuint source_ = 0;
@@ -46,6 +57,8 @@ private:
     bool streamEnded_ = false;
     SoundFile stream_;
     std::array<ALuint, kStreamBuffers> buffers_{};
+    size_t unused_ = 0; // buffers_ from here on were never queued
+    size_t decodedFrames_ = 0;
 };
 
 } // namespace Tovel::EventAudio
