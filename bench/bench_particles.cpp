@@ -185,27 +185,14 @@ void BM_RainStep(benchmark::State& state)
 }
 BENCHMARK(BM_RainStep)->Arg(1000000);
 
-// Its bound: the same three arrays, each read and written exactly once.
+// Its bound: the shared one-pass Euler step alone, each of the three arrays
+// read and written exactly once; the rain's step above should come close.
 void BM_RainStepOnePassBound(benchmark::State& state)
 {
     LivingBlock living(static_cast<uint32_t>(state.range(0)));
-    ParticleData& block = living.block;
-    constexpr float h = ParticleSystem::Step;
-    const Float4 gh{-35.0f * h, -100.0f * h, 0.0f, 0.0f};
     for (auto _ : state) {
-        Float4* __restrict acceleration = block.acceleration;
-        Float4* __restrict velocity = block.velocity;
-        Float4* __restrict position = block.position;
-        for (uint32_t i = 0; i < block.aliveCount; ++i) {
-            const Float4 a{acceleration[i].x * 0.0f + gh.x, acceleration[i].y * 0.0f + gh.y,
-                           acceleration[i].z * 0.0f + gh.z, acceleration[i].w * 0.0f + gh.w};
-            const Float4 v{velocity[i].x + a.x * h, velocity[i].y + a.y * h, velocity[i].z + a.z * h,
-                           velocity[i].w + a.w * h};
-            acceleration[i] = a;
-            velocity[i] = v;
-            position[i] = {position[i].x + v.x * h, position[i].y + v.y * h, position[i].z + v.z * h,
-                           position[i].w + v.w * h};
-        }
+        Tovel::ParticleSteps::EulerStep(living.block, Float4{-35.0f, -100.0f, 0.0f, 0.0f},
+                                 Tovel::ParticleSteps::AccelerationStart::FromRest);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
