@@ -191,6 +191,38 @@ def grid_map():
     return map_document(4, 3, [tiles_set(tiles=shapes)], layers)
 
 
+def parallax_map():
+    """Parallax factors of a tile layer, of a group and its child (which
+    multiply), and a map parallax origin at the map's centre."""
+    near = tile_layer(1, "near", 4, 2, [2, 0, 0, 0, 0, 0, 0, 0])
+    farther = tile_layer(3, "farther", 4, 2, [0, 0, 0, 0, 0, 0, 0, 3], parallaxx=0.5)
+    group = {"id": 2, "layers": [farther], "name": "far", "opacity": 1, "type": "group", "visible": True,
+             "x": 0, "y": 0, "parallaxx": 0.5, "parallaxy": 0.5}
+    document = map_document(4, 2, [tiles_set()], [near, group])
+    document.update({"parallaxoriginx": 2 * TILE, "parallaxoriginy": TILE})
+    return document
+
+
+def image_layer(layer_id, name, image, offset, **extra):
+    layer = {"id": layer_id, "image": image, "name": name, "offsetx": offset[0], "offsety": offset[1],
+             "opacity": 1, "type": "imagelayer", "visible": True, "x": 0, "y": 0}
+    layer.update(extra)
+    return layer
+
+
+def image_layers_map():
+    """A picture repeated along x, a half-transparent one placed once, and
+    two that cannot be shown."""
+    layers = [
+        image_layer(1, "strip", "images/props.png", (0, 0), repeatx=True),
+        image_layer(2, "veil", "images/props.png", (2 * TILE, TILE), opacity=0.5),
+        image_layer(3, "lost", "images/none.png", (0, 0)),
+        image_layer(4, "escaping", "../../../../etc/passwd.png", (0, 0)),
+        image_layer(5, "unset", "", (0, 0)),
+    ]
+    return map_document(4, 2, [tiles_set()], layers)
+
+
 def offsets_map():
     """The offset keys: "x"/"offsetx" and "y"/"offsety", whichever comes last, in tiles."""
     layer = {"data": [1, 0, 0, 0], "height": 2, "id": 1, "name": "shifted", "offsetx": 5, "x": 1, "y": 2,
@@ -362,6 +394,8 @@ def main():
     write_image("images/props.png", props_image())
     write_json("grid.json", grid_map())
     write_json("offsets.json", offsets_map())
+    write_json("parallax.json", parallax_map())
+    write_json("image_layers.json", image_layers_map())
     write_json("two_sets.json", two_sets_map())
     write_json("tilesets/props.json", props_tileset())
     write_json("encodings.json", encodings_map())

@@ -5,6 +5,7 @@
 #include "entities/Transform.h"
 #include "factory/EntityFactory.h"
 #include "graphics/GraphicsSystem.h"
+#include "graphics/InstanceBatch.h"
 #include "levels/ContainedPath.h"
 #include "levels/JsonFields.h"
 #include "levels/TileData.h"
@@ -13,6 +14,7 @@
 #include "physics/PhysicsManager.h"
 
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace Tovel::tld {
@@ -110,11 +112,11 @@ Map::Map(const std::string& path, float depth)
     JsonFields report(path);
     file = ReadMapFile(path);
     BuildTileSets(report);
-    BuildLayers(file.layers, report);
+    BuildLayers(file.layers, {1.0f, 1.0f}, report);
     // Batches need the GL context; without a window (tools, some tests) the
     // map still has its tiles and colliders.
     if (GraphicsSystem::Get().Window())
-        batches = BuildTileBatches(tiles);
+        BuildBatches();
     GraphicsSystem::Get().AddDrawable(this);
 }
 
@@ -125,9 +127,61 @@ Map::~Map()
         DeleteTileBatches(batches);
 }
 
+Vector2D Map::ParallaxOrigin() const
+{
+    const float s = Scale;
+    return {file.parallaxOriginX * s - static_cast<float>(file.width * file.tilewidth) * s / 2.0f,
+            static_cast<float>(file.height * file.tileheight) * s / 2.0f - file.parallaxOriginY * s};
+}
+
+void Map::BuildBatches()
+{
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].image >= 0)
+            continue;
+        std::vector<TileInstance> members;
+        for (size_t i = 0; i < tiles.size(); ++i)
+            if (tileRuns[i] == r)
+                members.push_back(tiles[i]);
+        std::vector<TileBatch> built = BuildTileBatches(members);
+        runs[r].firstBatch = batches.size();
+        runs[r].batchCount = built.size();
+        std::move(built.begin(), built.end(), std::back_inserter(batches));
+    }
+}
+
 void Map::Draw()
 {
-    DrawTileBatches(batches, depth);
+    const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
+    for (const DrawRun& run : runs) {
+        const bool still = run.parallax._x == 1.0f && run.parallax._y == 1.0f;
+        const Matrix4 viewProjection =
+            still ? ViewProjection() : ViewProjection(ParallaxView(CameraView, run.parallax, ParallaxOrigin()), width, height);
+        if (run.image >= 0)
+            DrawImageLayer(imageLayers[static_cast<size_t>(run.image)], viewProjection);
+        else if (run.batchCount > 0)
+            DrawTileBatches({batches.data() + run.firstBatch, run.batchCount}, depth, viewProjection);
+    }
+}
+
+void Map::DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection) const
+{
+    const WorldRect view = ViewRect(viewProjection);
+    std::vector<float> matrices;
+    std::vector<float> tints;
+    for (const WorldRect& copy : ImageLayerCopies(layer, view)) {
+        if (!copy.Overlaps(view))
+            continue;
+        const float w = copy.maxX - copy.minX;
+        const float h = copy.maxY - copy.minY;
+        const float model[16] = {w, 0, 0, 0, 0, h, 0, 0, 0, 0, 1, 0, copy.minX + w / 2.0f, copy.minY + h / 2.0f, 0, 1};
+        matrices.insert(matrices.end(), model, model + 16);
+        tints.insert(tints.end(), {1.0f, 1.0f, 1.0f, layer.opacity});
+    }
+    if (matrices.empty())
+        return;
+    const InstanceBatch batch{matrices.data(), tints.data(), layer.texture, static_cast<uint32_t>(tints.size() / 4)};
+    DrawInstanceBatch(batch, viewProjection);
 }
 
 void Map::BuildTileSets(JsonFields& report)
@@ -173,16 +227,56 @@ void Map::BuildTileSets(JsonFields& report)
     }
 }
 
-void Map::BuildLayers(const std::vector<Layer>& layers, JsonFields& report)
+void Map::BuildLayers(const std::vector<Layer>& layers, Vector2D parallax, JsonFields& report)
 {
     for (const Layer& layer : layers) {
+        const Vector2D factor{parallax._x * layer.parallaxX, parallax._y * layer.parallaxY};
         if (layer.type == "tilelayer")
-            BuildTileLayer(layer, report);
+            BuildTileLayer(layer, factor, report);
+        else if (layer.type == "imagelayer")
+            BuildImageLayer(layer, factor, report);
         else if (layer.type == "objectgroup")
             BuildObjectLayer(layer, report);
         else if (layer.type == "group")
-            BuildLayers(layer.layers, report);
+            BuildLayers(layer.layers, factor, report);
     }
+}
+
+size_t Map::TileRunFor(Vector2D parallax)
+{
+    if (runs.empty() || runs.back().image >= 0 || runs.back().parallax._x != parallax._x ||
+        runs.back().parallax._y != parallax._y)
+        runs.push_back(DrawRun{parallax});
+    return runs.size() - 1;
+}
+
+void Map::BuildImageLayer(const Layer& layer, Vector2D parallax, JsonFields& report)
+{
+    const std::string named = "image layer \"" + layer.name + "\"";
+    if (layer.image.empty())
+        return; // Tiled saves a layer whose image was never chosen this way
+    const std::optional<std::string> image = JoinInside(folder, layer.image, root);
+    if (!image) {
+        report.Note(named + ": image \"" + layer.image + "\" lies outside the asset folders; not loaded");
+        return;
+    }
+    ImageLayer placed;
+    placed.imagePath = *image;
+    placed.texture = GraphicsSystem::Get().GetTexture(placed.imagePath);
+    if (!placed.texture || placed.texture->width == 0 || placed.texture->height == 0) {
+        report.Note(named + ": image \"" + layer.image + "\" did not load; layer skipped");
+        return;
+    }
+    const float s = Scale;
+    placed.width = static_cast<float>(placed.texture->width) * s;
+    placed.height = static_cast<float>(placed.texture->height) * s;
+    placed.left = layer.imageOffsetX * s - static_cast<float>(file.width * file.tilewidth) * s / 2.0f;
+    placed.top = static_cast<float>(file.height * file.tileheight) * s / 2.0f - layer.imageOffsetY * s;
+    placed.repeatX = layer.repeatX;
+    placed.repeatY = layer.repeatY;
+    placed.opacity = layer.opacity;
+    imageLayers.push_back(std::move(placed));
+    runs.push_back(DrawRun{parallax, 0, 0, static_cast<int>(imageLayers.size() - 1)});
 }
 
 const TileSet* Map::TileSetOf(uint32_t gid) const
@@ -195,7 +289,7 @@ const TileSet* Map::TileSetOf(uint32_t gid) const
     return found;
 }
 
-void Map::BuildTileLayer(const Layer& layer, JsonFields& report)
+void Map::BuildTileLayer(const Layer& layer, Vector2D parallax, JsonFields& report)
 {
     const int w = layer.width;
     const int h = layer.height;
@@ -215,6 +309,7 @@ void Map::BuildTileLayer(const Layer& layer, JsonFields& report)
     const float tw = static_cast<float>(file.tilewidth);
     const float th = static_cast<float>(file.tileheight);
     size_t unknown = 0;
+    const size_t run = TileRunFor(parallax);
     for (size_t i = 0; i < used; ++i) {
         const TileGid gid = DecodeGid(layer.data[i]);
         if (gid.id == 0)
@@ -235,6 +330,7 @@ void Map::BuildTileLayer(const Layer& layer, JsonFields& report)
         tile.width = s * tw * TileOverlap;
         tile.height = s * th * TileOverlap;
         tiles.push_back(tile);
+        tileRuns.push_back(run);
         AddTileColliders(*set, local, gid, tile, i);
     }
     if (unknown > 0)

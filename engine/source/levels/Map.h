@@ -1,6 +1,7 @@
 #pragma once
 #include "graphics/IDrawable.h"
 #include "graphics/TileBatch.h"
+#include "levels/Parallax.h"
 #include "levels/TiledFile.h"
 
 #include <array>
@@ -29,6 +30,16 @@ struct TileSet {
     std::string imagePath;   // the resolved image path, empty when refused
     const Texture* texture = nullptr;
     std::vector<TileRecord> records; // by local id 0 ... tilecount - 1
+};
+
+// Layers drawn one after the other with one parallax factor: consecutive
+// tile layers share the batches [firstBatch, firstBatch + batchCount); an
+// image layer is a run of its own.
+struct DrawRun {
+    Vector2D parallax{1.0f, 1.0f};
+    size_t firstBatch = 0;
+    size_t batchCount = 0;
+    int image = -1; // index into the map's image layers, or -1 for tiles
 };
 
 // One Tiled JSON map: its tile layers become static instanced batches drawn as
@@ -62,14 +73,25 @@ public:
     const std::vector<Layer>& Layers() const { return file.layers; }
     const std::vector<TileInstance>& Tiles() const { return tiles; }
     const std::vector<TileBatch>& Batches() const { return batches; }
+    const std::vector<DrawRun>& Runs() const { return runs; }
+    const std::vector<ImageLayer>& ImageLayers() const { return imageLayers; }
+    // Where layers of every parallax factor line up, in world units.
+    Vector2D ParallaxOrigin() const;
     const std::vector<Entity*>& ColliderEntities() const { return colliderEntities; }
     const std::vector<Entity*>& ObjectEntities() const { return objectEntities; }
 
 private:
     // Each step notes what it skips in `report`, printed once the map is built.
     void BuildTileSets(JsonFields& report);
-    void BuildLayers(const std::vector<Layer>& layers, JsonFields& report);
-    void BuildTileLayer(const Layer& layer, JsonFields& report);
+    // `parallax` is the product of the factors of the groups around `layers`.
+    void BuildLayers(const std::vector<Layer>& layers, Vector2D parallax, JsonFields& report);
+    void BuildTileLayer(const Layer& layer, Vector2D parallax, JsonFields& report);
+    void BuildImageLayer(const Layer& layer, Vector2D parallax, JsonFields& report);
+    // The run the next tile layer of `parallax` joins: the last one when it
+    // holds tiles of the same factor, else a new one.
+    size_t TileRunFor(Vector2D parallax);
+    void BuildBatches();
+    void DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection) const;
     void BuildObjectLayer(const Layer& layer, JsonFields& report);
     void AddTileColliders(const TileSet& set, uint32_t localId, const TileGid& gid, const TileInstance& tile,
                           size_t index);
@@ -84,6 +106,9 @@ private:
     std::vector<TileSet> tilesets;
     std::vector<TileInstance> tiles;
     std::vector<TileBatch> batches;
+    std::vector<size_t> tileRuns; // the run of each tile, by index into `tiles`
+    std::vector<DrawRun> runs;
+    std::vector<ImageLayer> imageLayers;
     std::vector<Entity*> colliderEntities;
     std::vector<Entity*> objectEntities;
 };

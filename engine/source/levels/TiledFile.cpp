@@ -4,6 +4,7 @@
 #include "levels/TileData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tovel::tld {
 
@@ -116,6 +117,26 @@ std::vector<uint32_t> ReadTileIds(JsonFields& fields, const Json& layer, int wid
     return {};
 }
 
+// Parallax factors and the image layer's keys. Tiled leaves out factors of 1
+// and false repeats; an opacity outside 0 to 1 is clamped.
+void ReadParallaxAndImage(JsonFields& fields, const Json& layer, Layer& read)
+{
+    read.parallaxX = fields.Number(layer, "parallaxx", 1.0f);
+    read.parallaxY = fields.Number(layer, "parallaxy", 1.0f);
+    if (!std::isfinite(read.parallaxX) || !std::isfinite(read.parallaxY)) {
+        fields.Note("layer \"" + read.name + "\" has a parallax factor out of range; 1 used");
+        read.parallaxX = read.parallaxY = 1.0f;
+    }
+    read.opacity = std::clamp(fields.Number(layer, "opacity", 1.0f), 0.0f, 1.0f);
+    if (read.type != "imagelayer")
+        return;
+    read.image = fields.String(layer, "image", "");
+    read.imageOffsetX = fields.Number(layer, "offsetx", 0.0f);
+    read.imageOffsetY = fields.Number(layer, "offsety", 0.0f);
+    read.repeatX = fields.Bool(layer, "repeatx", false);
+    read.repeatY = fields.Bool(layer, "repeaty", false);
+}
+
 Layer ReadLayer(JsonFields& fields, const Json& layer)
 {
     Layer read;
@@ -132,6 +153,7 @@ Layer ReadLayer(JsonFields& fields, const Json& layer)
         else if (key == "y" || key == "offsety")
             read.offsetY = fields.Number(layer, member.name.GetString(), read.offsetY);
     }
+    ReadParallaxAndImage(fields, layer, read);
     read.data = ReadTileIds(fields, layer, read.width, read.height);
     read.objects = ReadObjects(fields, layer);
     ForEachObject(fields, layer, "layers", [&](const Json& child) { read.layers.push_back(ReadLayer(fields, child)); });
@@ -151,6 +173,8 @@ MapFile ReadMapFile(const std::string& path)
     map.height = WholeNumber(fields, document, "height");
     map.tilewidth = WholeNumber(fields, document, "tilewidth");
     map.tileheight = WholeNumber(fields, document, "tileheight");
+    map.parallaxOriginX = fields.Number(document, "parallaxoriginx", 0.0f);
+    map.parallaxOriginY = fields.Number(document, "parallaxoriginy", 0.0f);
     ForEachObject(fields, document, "tilesets", [&](const Json& set) {
         TileSetFile read;
         read.firstgid = WholeNumber(fields, set, "firstgid");

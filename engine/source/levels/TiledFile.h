@@ -39,7 +39,7 @@ struct TileSetFile {
 
 struct Layer {
     std::string name;
-    std::string type; // "tilelayer", "objectgroup", "group"; others are skipped
+    std::string type; // "tilelayer", "objectgroup", "group", "imagelayer"; others are skipped
     int width = 0;
     int height = 0;
     float offsetX = 0.0f; // in tiles: "x" or "offsetx", whichever comes last
@@ -47,6 +47,16 @@ struct Layer {
     std::vector<uint32_t> data; // global tile ids with their flip bits
     std::vector<MapObject> objects;
     std::vector<Layer> layers;
+    // How the layer moves with the camera and what an image layer shows; read
+    // together by one function of the reader.
+    float parallaxX = 1.0f; // the layer's own factors; a group's multiply its children's
+    float parallaxY = 1.0f;
+    std::string image;      // an image layer's picture, as written (relative to the map)
+    float imageOffsetX = 0.0f; // an image layer's "offsetx" / "offsety", in pixels as Tiled writes them
+    float imageOffsetY = 0.0f;
+    bool repeatX = false;
+    bool repeatY = false;
+    float opacity = 1.0f;   // 0 to 1
 };
 
 struct MapFile {
@@ -54,6 +64,10 @@ struct MapFile {
     int height = 0;
     int tilewidth = 0;
     int tileheight = 0;
+    // The point, in map pixels, where a layer of any parallax factor sits at
+    // its own offset when the view is centred on it (Tiled's default: 0, 0).
+    float parallaxOriginX = 0.0f;
+    float parallaxOriginY = 0.0f;
     std::vector<TileSetFile> tilesets;
     std::vector<Layer> layers;
 };
