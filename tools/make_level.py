@@ -31,6 +31,7 @@ import random
 import sys
 
 import hero_motion
+import level_decor
 import make_level_art as art
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -658,6 +659,8 @@ def main():
     write_map(os.path.join(LEVEL_DIR, BACKGROUND_MAP), grid,
               [{"firstgid": BACKGROUND_FIRSTGID, "source": BACKGROUND_SET}],
               [tile_layer(1, "CaveWall", grid, walls), tile_layer(2, "Dirt", grid, dirt)])
+    # The looks (backdrop, banks, reeds, lights) are added to the written maps from the geometry.
+    level_decor.decorate(grid, layout, leaves)
 
     counts = {name: sum(1 for f, *_ in sum(objects.values(), []) if f == name) for name in files}
     solid_cells = sum(1 for g in ground if g and g - FOREGROUND_FIRSTGID in solid)
