@@ -1,0 +1,98 @@
+#include "gameplay/LevelStage.h"
+
+#include "behaviors/BehaviorCamera.h"
+#include "behaviors/BehaviorLevelStats.h"
+#include "graphics/GlyphText.h"
+#include "particles/CreditsUpdaters.h"
+
+#include <cmath>
+
+namespace Tovel {
+namespace {
+
+using Testing::LevelStage;
+
+TEST(LevelStatsFormatTest, TimesReadAsMinutesAndSecondsThenHours)
+{
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    const Case cases[] = {{0.0f, "0:00"},       {59.99f, "0:59"},      {61.0f, "1:01"},
+                          {3599.0f, "59:59"},   {3600.0f, "1:00:00"},  {3725.5f, "1:02:05"},
+                          {-5.0f, "0:00"},      {NAN, "0:00"},         {INFINITY, "0:00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BehaviorLevelStats::FormatTime(c.seconds), c.text) << c.seconds;
+}
+
+class LevelStatsTest : public LevelStage {
+protected:
+    // The level scene's "Camera" entity with its camera and the stats.
+    void CameraWithStats()
+    {
+        Entity* entity = Place("Camera", {});
+        camera = new BehaviorCamera("zCamera Behavior", 8.0f);
+        BehaviorSystem::Get()["zCamera Behavior"] = {true, camera};
+        entity->AddComponent(camera);
+        stats = new BehaviorLevelStats("zzzLevel Stats");
+        BehaviorSystem::Get()["zzzLevel Stats"] = {true, stats};
+        entity->AddComponent(stats);
+    }
+
+    BehaviorCamera* camera = nullptr;
+    BehaviorLevelStats* stats = nullptr;
+};
+
+TEST_F(LevelStatsTest, TheFiguresOfTheRunAppearOnceTheHeroPassesTheCreditsLine)
+{
+    Entity* hero = Place("Slime", {0.0f, 0.0f});
+    CameraWithStats();
+    Turns(125);
+    for (int i = 0; i < 3; ++i)
+        Director::Get().Send(onCollected);
+    Progress.deaths = 2;
+    EXPECT_FALSE(stats->Finished());
+    EXPECT_EQ(stats->Lines(), (std::array<std::string, 3>{}));
+    const size_t drawn = Graphics().Drawables().size();
+
+    BehaviorSystem::Get().TogglePause(nullptr);
+    Turns(600);
+    BehaviorSystem::Get().TogglePause(nullptr);
+    EXPECT_NEAR(stats->Seconds(), 125.0f / 60.0f, 1e-3f) << "a paused game does not count";
+
+    TransformOf(hero).SetTranslation({ParticleSystem::CreditsUpdater::StartX + 0.5f, 0.0f});
+    Turn();
+    ASSERT_TRUE(stats->Finished());
+    EXPECT_EQ(stats->Lines(), (std::array<std::string, 3>{"Leaves 3", "Deaths 2", "Time 0:02"}));
+    EXPECT_EQ(Graphics().Drawables().size(), drawn + 3) << "three lines of text";
+
+    Director::Get().Send(onCollected);
+    Progress.deaths = 5;
+    Turns(600);
+    EXPECT_EQ(stats->Lines(), (std::array<std::string, 3>{"Leaves 3", "Deaths 2", "Time 0:02"}))
+        << "the figures stop with the run";
+}
+
+TEST_F(LevelStatsTest, TheLinesFollowTheViewsLeftEdge)
+{
+    Entity* hero = Place("Slime", {ParticleSystem::CreditsUpdater::StartX + 1.0f, 0.0f});
+    (void)hero;
+    CameraWithStats();
+    Turns(3);
+    ASSERT_TRUE(stats->Finished());
+    ASSERT_EQ(stats->camera, camera);
+    camera->position = {140.0f, -2.0f};
+    Turn();
+    const auto [width, height] = Graphics().FramebufferSize();
+    const float left = 140.0f - static_cast<float>(width) / static_cast<float>(height) * 4.0f;
+    const GlyphText* first = nullptr;
+    for (IDrawable* drawable : Graphics().Drawables())
+        if (auto* text = dynamic_cast<GlyphText*>(drawable); text && text->Text().starts_with("Leaves"))
+            first = text;
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->Anchor()._x, left + stats->anchor._x, 0.05f);
+    EXPECT_NEAR(first->Anchor()._y, -2.0f + stats->anchor._y, 0.05f);
+}
+
+} // namespace
+} // namespace Tovel
