@@ -32,7 +32,8 @@ FAR_TREES_PARALLAX = (0.15, 0.04)
 MIST_PARALLAX = (0.3, 0.08)
 NEAR_TREES_PARALLAX = (0.45, 0.12)
 MIST_OPACITY = 0.6
-CAVE_LIGHT_OPACITY = 0.45   # the glow laid over the ground in front of the cave
+CAVE_LIGHT_OPACITY = 0.55   # the glow laid over the ground in front of the cave
+CAVE_LIGHT_ABOVE_FLOOR = 1.2
 HORIZON_ABOVE_START = 1.4   # world units above the hero's start, seen from there
 MOON_RIGHT_OF_START = 3.2
 
@@ -184,7 +185,7 @@ def backdrop_layers(ground):
 
 def cave_glow_layer(name, ground, mouth, opacity):
     width, height = picture_size(decor_art.CAVE_GLOW_IMAGE)
-    x, y = ground.pixel(*mouth)
+    x, y = ground.pixel(mouth[0], mouth[1] + CAVE_LIGHT_ABOVE_FLOOR)
     return image_layer(name, decor_art.CAVE_GLOW_IMAGE, (x - width // 2, y - height // 2), opacity=opacity)
 
 
