@@ -168,14 +168,14 @@ def backdrop_layers(ground):
     start_x, horizon_y = ground.pixel(hero["x"], hero["y"] + HORIZON_ABOVE_START)
     moon_x, _ = ground.pixel(hero["x"] + MOON_RIGHT_OF_START, 0)
     moon_w, moon_h = picture_size(decor_art.MOON_IMAGE)
-    trees_top = horizon_y - decor_art.TREES_HORIZON
     layers = [
         image_layer("Sky", decor_art.SKY_IMAGE, (0, horizon_y - decor_art.SKY_HORIZON), SKY_PARALLAX, repeatx=True),
         image_layer("Moon", decor_art.MOON_IMAGE, (moon_x - moon_w // 2, horizon_y - moon_h * 3 // 4), SKY_PARALLAX),
-        image_layer("Far trees", decor_art.FAR_TREES_IMAGE, (start_x, trees_top + 20), FAR_TREES_PARALLAX, True),
+        image_layer("Far trees", decor_art.FAR_TREES_IMAGE, (start_x, horizon_y - decor_art.FAR_TREES_HORIZON + 20),
+                    FAR_TREES_PARALLAX, True),
         image_layer("Mist", decor_art.MIST_IMAGE, (start_x, horizon_y - 150), MIST_PARALLAX, True, MIST_OPACITY),
-        image_layer("Near trees", decor_art.NEAR_TREES_IMAGE, (start_x + 700, trees_top + 110), NEAR_TREES_PARALLAX,
-                    True),
+        image_layer("Near trees", decor_art.NEAR_TREES_IMAGE, (start_x + 700, horizon_y - decor_art.NEAR_TREES_HORIZON + 110),
+                    NEAR_TREES_PARALLAX, True),
     ]
     mouth = ground.cave_mouth()
     if mouth:

@@ -38,9 +38,14 @@ NEAR_TREES_IMAGE = "Backdrop/mire_near_trees.png"
 CAVE_GLOW_IMAGE = "Backdrop/cave_glow.png"
 DECOR_SHEET = "Tiles/mire_decor.png"
 
-# Pixel rows of the horizon in the sky and tree pictures (from their tops).
-SKY_HORIZON = 900
-TREES_HORIZON = 560
+# Pixel rows of the horizon in the sky and tree pictures as saved (from their
+# tops). The pictures are drawn taller and their clear tops cut away: every
+# clear pixel of a picture that covers the screen is still blended.
+DRAWN_SKY_HORIZON, SKY_CUT = 900, 360
+DRAWN_TREES_HORIZON, FAR_TREES_CUT, NEAR_TREES_CUT = 560, 260, 100
+SKY_HORIZON = DRAWN_SKY_HORIZON - SKY_CUT
+FAR_TREES_HORIZON = DRAWN_TREES_HORIZON - FAR_TREES_CUT
+NEAR_TREES_HORIZON = DRAWN_TREES_HORIZON - NEAR_TREES_CUT
 
 NIGHT = (0x26, 0x1A, 0x33)
 FAR = (0x3B, 0x2A, 0x4A)
@@ -87,26 +92,28 @@ def sky():
     image = Image.new("RGBA", (width, height))
     pixels = image.load()
     rng = random.Random(3)
-    streaks = [(rng.uniform(0, width), SKY_HORIZON + rng.uniform(8, 240), rng.uniform(40, 220)) for _ in range(40)]
+    streaks = [(rng.uniform(0, width), DRAWN_SKY_HORIZON + rng.uniform(8, 240), rng.uniform(40, 220))
+               for _ in range(40)]
     for y in range(height):
-        if y < SKY_HORIZON:
-            t = y / SKY_HORIZON
-            alpha = round(255 * min(1.0, t ** 1.6 * 1.15))
+        if y < DRAWN_SKY_HORIZON:
+            t = y / DRAWN_SKY_HORIZON
+            shown = max(0.0, (y - SKY_CUT) / (DRAWN_SKY_HORIZON - SKY_CUT))
+            alpha = round(255 * min(1.0, shown ** 1.6 * 1.15))
             colour = lerp(NIGHT, FAR_LIGHT, t ** 1.4)
             colour = lerp(colour, GLOW, max(0.0, (t - 0.7) / 0.3) ** 2)
             colour = lerp(colour, GLOW_WARM, max(0.0, (t - 0.93) / 0.07) ** 2 * 0.6)
         else:
-            t = min(1.0, (y - SKY_HORIZON) / 500)
+            t = min(1.0, (y - DRAWN_SKY_HORIZON) / 500)
             alpha = 255
             colour = lerp(lerp(GLOW, FAR, 0.6), WATER, t ** 0.5)
         for x in range(width):
             pixels[x, y] = colour + (alpha,)
     draw = ImageDraw.Draw(image)
     for x, y, length in streaks:
-        fade = 1 - (y - SKY_HORIZON) / 260
+        fade = 1 - (y - DRAWN_SKY_HORIZON) / 260
         for cx in wrapped(width, x):
             draw.line([(cx - length / 2, y), (cx + length / 2, y)], fill=lerp(WATER, GLOW, 0.5 * fade) + (255,), width=2)
-    return image
+    return image.crop((0, SKY_CUT, width, height))
 
 
 def moon():
@@ -141,14 +148,14 @@ def dead_tree(draw, x, base, height, colour, rng, k):
         draw.line([(ex, ey), (ex + side * length * 0.3, ey - length * 0.4)], fill=colour, width=max(1, round(trunk * 0.3)))
 
 
-def treeline(colour, seed, trees, tallest, bank_height, fade_to):
+def treeline(colour, seed, trees, tallest, bank_height, fade_to, cut):
     """Dead trees on a low wavy bank at the horizon; the bank's lower part
     fades into `fade_to` so that no edge shows where the picture ends."""
     width, height = 2048, 1024
     big = Image.new("RGBA", (width * SS, height * SS), (0, 0, 0, 0))
     draw = ImageDraw.Draw(big)
     rng = random.Random(seed)
-    horizon = TREES_HORIZON * SS
+    horizon = DRAWN_TREES_HORIZON * SS
     phases = [rng.uniform(0, 2 * math.pi) for _ in range(3)]
 
     def bank(x):
@@ -166,13 +173,13 @@ def treeline(colour, seed, trees, tallest, bank_height, fade_to):
             dead_tree(draw, cx, bank(x % (width * SS)) + 6 * SS, h, colour + (255,), random.Random(tree_rng.random()), SS)
     image = big.resize((width, height), Image.LANCZOS)
     pixels = image.load()
-    for y in range(TREES_HORIZON + 40, height):
-        t = min(1.0, (y - TREES_HORIZON - 40) / 300)
+    for y in range(DRAWN_TREES_HORIZON + 40, height):
+        t = min(1.0, (y - DRAWN_TREES_HORIZON - 40) / 300)
         colour_at = lerp(colour, fade_to, t)
         for x in range(width):
             if pixels[x, y][3] > 0:
                 pixels[x, y] = colour_at + (pixels[x, y][3],)
-    return image
+    return image.crop((0, cut, width, height))
 
 
 def mist():
@@ -389,9 +396,9 @@ def decor_sheet():
 def main():
     save(sky(), SKY_IMAGE)
     save(moon(), MOON_IMAGE)
-    save(treeline(FAR_TREE, 5, 20, 250, 40, WATER), FAR_TREES_IMAGE)
+    save(treeline(FAR_TREE, 5, 20, 250, 40, WATER, FAR_TREES_CUT), FAR_TREES_IMAGE)
     save(mist(), MIST_IMAGE)
-    save(treeline(NEAR_TREE, 6, 6, 380, 70, lerp(NEAR_TREE, NIGHT, 0.5)), NEAR_TREES_IMAGE)
+    save(treeline(NEAR_TREE, 6, 6, 380, 70, lerp(NEAR_TREE, NIGHT, 0.5), NEAR_TREES_CUT), NEAR_TREES_IMAGE)
     save(cave_glow(), CAVE_GLOW_IMAGE)
     save(decor_sheet(), DECOR_SHEET)
     for lit, name in LANTERN_IMAGES.items():

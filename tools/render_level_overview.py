@@ -73,8 +73,8 @@ def backdrop(picture, document, scale):
     tile = document["tilewidth"]
     reach = 40  # columns each side: the horizon follows the ground's rises, not its steps
     pictures = []
-    for name, horizon in ((mire.SKY_IMAGE, mire.SKY_HORIZON), (mire.FAR_TREES_IMAGE, mire.TREES_HORIZON - 20),
-                          (mire.NEAR_TREES_IMAGE, mire.TREES_HORIZON - 110)):
+    for name, horizon in ((mire.SKY_IMAGE, mire.SKY_HORIZON), (mire.FAR_TREES_IMAGE, mire.FAR_TREES_HORIZON - 20),
+                          (mire.NEAR_TREES_IMAGE, mire.NEAR_TREES_HORIZON - 110)):
         image = Image.open(os.path.join(ART_ROOT, name)).convert("RGBA")
         image = image.resize((max(1, round(image.width * scale)), max(1, round(image.height * scale))), Image.LANCZOS)
         pictures.append((image, horizon * scale))
