@@ -31,7 +31,6 @@ import random
 import sys
 
 import hero_motion
-import level_decor
 import make_level_art as art
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -660,6 +659,7 @@ def main():
               [{"firstgid": BACKGROUND_FIRSTGID, "source": BACKGROUND_SET}],
               [tile_layer(1, "CaveWall", grid, walls), tile_layer(2, "Dirt", grid, dirt)])
     # The looks (backdrop, banks, reeds, lights) are added to the written maps from the geometry.
+    import level_decor
     level_decor.decorate(grid, layout, leaves)
 
     counts = {name: sum(1 for f, *_ in sum(objects.values(), []) if f == name) for name in files}
