@@ -27,6 +27,11 @@ TEST(LevelStatsFormatTest, TimesReadAsMinutesAndSecondsThenHours)
 
 class LevelStatsTest : public LevelStage {
 protected:
+    void TearDown() override
+    {
+        BehaviorLevelStats::ForgetLastRun(); // kept for the credits scene, not for the next case
+        LevelStage::TearDown();
+    }
     // The level scene's "Camera" entity with its camera and the stats.
     void CameraWithStats()
     {
@@ -65,6 +70,7 @@ TEST_F(LevelStatsTest, TheFiguresOfTheRunAppearOnceTheHeroPassesTheCreditsLine)
     ASSERT_TRUE(stats->Finished());
     EXPECT_EQ(stats->Lines(), (std::array<std::string, 3>{"Leaves 3", "Deaths 2", "Time 0:02"}));
     EXPECT_EQ(Graphics().Drawables().size(), drawn + 3) << "three lines of text";
+    EXPECT_EQ(BehaviorLevelStats::LastRun(), stats->Lines()) << "kept for the credits scene";
 
     Director::Get().Send(onCollected);
     Progress.deaths = 5;

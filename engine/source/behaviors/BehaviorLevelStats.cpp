@@ -85,6 +85,7 @@ void BehaviorLevelStats::Finish()
     finished_ = true;
     deaths_ = Progress.deaths;
     const std::array<std::string, 3> texts = Lines();
+    lastRun_ = texts;
     for (size_t i = 0; i < lines_.size(); ++i) {
         lines_[i] = std::make_unique<GlyphText>(LinesDepth, lineHeight, GlyphText::Align::Left);
         lines_[i]->SetText(texts[i]);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Tovel {
@@ -15,7 +16,8 @@ class GlyphText;
 // deaths and the time taken. The time counts the turns the level is stepped
 // (a paused game does not count) until the hero passes the credits line;
 // then three lines of text appear on the left of the view and stay while
-// the credits roll.
+// the credits roll. The last finished run's lines are kept for the credits
+// scene of the main menu.
 class BehaviorLevelStats : public BehaviorSystem::Behavior {
 public:
     explicit BehaviorLevelStats(std::string name);
@@ -37,6 +39,9 @@ public:
     float Seconds() const { return seconds_; }
     // "Leaves 41", "Deaths 3", "Time 12:34"; empty until the run is finished.
     std::array<std::string, 3> Lines() const;
+    // The lines of the last run finished in this session, if any.
+    static const std::optional<std::array<std::string, 3>>& LastRun() { return lastRun_; }
+    static void ForgetLastRun() { lastRun_.reset(); }
 
     Vector2D anchor{0.6f, 0.9f}; // the first line's left end, from the view's left edge and centre
     float lineHeight = 0.4f;
@@ -52,6 +57,7 @@ private:
     int deaths_ = 0;
     float seconds_ = 0.0f;
     std::array<std::unique_ptr<GlyphText>, 3> lines_;
+    static inline std::optional<std::array<std::string, 3>> lastRun_;
 };
 
 } // namespace Tovel
