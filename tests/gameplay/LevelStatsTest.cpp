@@ -75,29 +75,45 @@ TEST_F(LevelStatsTest, TheFiguresOfTheRunAppearOnceTheHeroPassesTheCreditsLine)
     Director::Get().Send(onCollected);
     Progress.deaths = 5;
     Turns(600);
-    EXPECT_EQ(stats->Lines(), (std::array<std::string, 3>{"Leaves 3", "Deaths 2", "Time 0:02"}))
-        << "the figures stop with the run";
+    EXPECT_EQ(stats->Lines(), (std::array<std::string, 3>{"Leaves 4", "Deaths 2", "Time 0:02"}))
+        << "the time and deaths stop with the run; leaves in the cave still count";
+    EXPECT_EQ(BehaviorLevelStats::LastRun(), stats->Lines());
 }
 
-TEST_F(LevelStatsTest, TheLinesFollowTheViewsLeftEdge)
+TEST_F(LevelStatsTest, TheLinesStandBesideTheRollOnItsWiderSide)
 {
-    Entity* hero = Place("Slime", {ParticleSystem::CreditsUpdater::StartX + 1.0f, 0.0f});
-    (void)hero;
+    Place("Slime", {ParticleSystem::CreditsUpdater::StartX + 1.0f, 0.0f});
     CameraWithStats();
     Turns(3);
     ASSERT_TRUE(stats->Finished());
     ASSERT_EQ(stats->camera, camera);
-    camera->position = {140.0f, -2.0f};
-    Turn();
-    const auto [width, height] = Graphics().FramebufferSize();
-    const float left = 140.0f - static_cast<float>(width) / static_cast<float>(height) * 4.0f;
     const GlyphText* first = nullptr;
     for (IDrawable* drawable : Graphics().Drawables())
         if (auto* text = dynamic_cast<GlyphText*>(drawable); text && text->Text().starts_with("Leaves"))
             first = text;
     ASSERT_NE(first, nullptr);
-    EXPECT_NEAR(first->Anchor()._x, left + stats->anchor._x, 0.05f);
-    EXPECT_NEAR(first->Anchor()._y, -2.0f + stats->anchor._y, 0.05f);
+    const auto [width, height] = Graphics().FramebufferSize();
+    const float half = static_cast<float>(width) / static_cast<float>(height) * 4.0f;
+    using Roll = ParticleSystem::CreditsUpdater;
+    struct Case {
+        const char* side;
+        float cameraX;
+        float left; // of the lines' side
+    };
+    const Case cases[] = {
+        {"the view shows more left of the roll", 137.0f, 137.0f - half},
+        {"the view shows more right of it", 142.0f, Roll::RollX + Roll::RollWidth / 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        camera->position = {c.cameraX, -2.0f};
+        Turn();
+        EXPECT_NEAR(first->Anchor()._x, c.left + stats->anchor._x, 0.05f);
+        EXPECT_NEAR(first->Anchor()._y, -2.0f + stats->anchor._y, 0.05f);
+        const bool clearOfTheRoll = first->Anchor()._x + first->Width() < Roll::RollX - Roll::RollWidth / 2.0f ||
+                                    first->Anchor()._x > Roll::RollX + Roll::RollWidth / 2.0f;
+        EXPECT_TRUE(clearOfTheRoll);
+    }
 }
 
 } // namespace

@@ -45,8 +45,11 @@ void BehaviorLevelStats::OnAnnounceCamera(EventData data)
 
 void BehaviorLevelStats::OnCollected(EventData)
 {
+    ++leaves_;
     if (!finished_)
-        ++leaves_;
+        return;
+    lastRun_ = Lines();
+    lines_[0]->SetText((*lastRun_)[0]);
 }
 
 std::string BehaviorLevelStats::FormatTime(float seconds)
@@ -103,7 +106,12 @@ void BehaviorLevelStats::PlaceLines()
     }
     const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const float left = camera->position._x - aspect * camera->zoom * 0.5f;
+    const float viewLeft = camera->position._x - aspect * camera->zoom * 0.5f;
+    const float viewRight = camera->position._x + aspect * camera->zoom * 0.5f;
+    using Roll = ParticleSystem::CreditsUpdater;
+    const float rollLeft = Roll::RollX - Roll::RollWidth / 2.0f;
+    const float rollRight = Roll::RollX + Roll::RollWidth / 2.0f;
+    const float left = rollLeft - viewLeft >= viewRight - rollRight ? viewLeft : rollRight;
     for (size_t i = 0; i < lines_.size(); ++i)
         lines_[i]->SetAnchor({left + anchor._x, camera->position._y + anchor._y - static_cast<float>(i) * lineSpacing});
 }

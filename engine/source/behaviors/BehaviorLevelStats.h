@@ -15,8 +15,9 @@ class GlyphText;
 // The run's figures shown when the credits roll: the leaves collected, the
 // deaths and the time taken. The time counts the turns the level is stepped
 // (a paused game does not count) until the hero passes the credits line;
-// then three lines of text appear on the left of the view and stay while
-// the credits roll. The last finished run's lines are kept for the credits
+// then three lines of text appear beside the rolling credits, on whichever
+// side of them the view shows more of, and stay while the credits roll
+// (leaves picked up in the cave still count). The last finished run's lines are kept for the credits
 // scene of the main menu.
 class BehaviorLevelStats : public BehaviorSystem::Behavior {
 public:
@@ -43,7 +44,7 @@ public:
     static const std::optional<std::array<std::string, 3>>& LastRun() { return lastRun_; }
     static void ForgetLastRun() { lastRun_.reset(); }
 
-    Vector2D anchor{0.6f, 0.9f}; // the first line's left end, from the view's left edge and centre
+    Vector2D anchor{0.4f, 0.9f}; // the first line's left end, from the edge of its side and the view's centre
     float lineHeight = 0.4f;
     float lineSpacing = 0.55f;
     BehaviorCamera* camera = nullptr;

@@ -167,8 +167,8 @@ void ParticleSystem::StartCreditsRoll(Entity* hero)
     // Capacity 2 lets exactly one particle, the whole credits image, live.
     EffectBuilder effect(*this, CreditsImage, 2, 60);
     const Texture* image = effect.Image();
-    effect.Generate<BoxPositionGeneratorRainNoEntity>(effect.Setup(3.0f, {139.4f, -15.0f, 0.0f, 0.0f}, {}))
-        .Generate<DynamicScaleGenerator>(image, Float2{7.9f, 39.5f})
+    effect.Generate<BoxPositionGeneratorRainNoEntity>(effect.Setup(3.0f, {CreditsUpdater::RollX, -15.0f, 0.0f, 0.0f}, {}))
+        .Generate<DynamicScaleGenerator>(image, Float2{CreditsUpdater::RollWidth, 39.5f})
         .Generate<StaticTimeGenerator>(image, 100000.0f, 100000.0f)
         .Generate<ColorGenerator>(image, AllOf({1, 1, 1, 1}))
         .Evolve<CreditsUpdater>(*this, Float4{0.0f, 0.4f, 0.0f, 0.0f}, hero)
