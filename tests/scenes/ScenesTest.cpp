@@ -363,7 +363,11 @@ TEST_F(CreditsSceneTest, ShowsTheLastFinishedRunsFiguresUntilUnloaded)
     EXPECT_EQ(credits.Figures()[0]->Text(), "Leaves 1");
     EXPECT_EQ(credits.Figures()[2]->Text(), "Time 1:15");
     EXPECT_EQ(GraphicsSystem::Get().Drawables().size(), drawn + 3);
-    EXPECT_LT(credits.Figures()[0]->Anchor()._x + credits.Figures()[0]->Width(), -1.0f) << "left of the 2-unit roll";
+    // In the view's left margin (the window's shape decides where that is; without a window the view is square).
+    const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
+    const float viewLeft = height > 0 ? -static_cast<float>(width) / static_cast<float>(height) : -1.0f;
+    EXPECT_GT(credits.Figures()[0]->Anchor()._x, viewLeft);
+    EXPECT_LT(credits.Figures()[0]->Anchor()._x, viewLeft + 0.2f);
     credits.nextScene = 5;
     credits.Unload();
     EXPECT_EQ(GraphicsSystem::Get().Drawables().size(), drawn);
