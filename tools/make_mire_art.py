@@ -41,8 +41,11 @@ DECOR_SHEET = "Tiles/mire_decor.png"
 # Pixel rows of the horizon in the sky and tree pictures as saved (from their
 # tops). The pictures are drawn taller and their clear tops cut away: every
 # clear pixel of a picture that covers the screen is still blended.
-DRAWN_SKY_HORIZON, SKY_CUT = 900, 360
+# Below the horizon the tree lines cover the sky, and the near trees the far
+# ones, whatever their small vertical drift: those parts are cut too.
+DRAWN_SKY_HORIZON, SKY_CUT, SKY_BELOW_HORIZON = 900, 360, 120
 DRAWN_TREES_HORIZON, FAR_TREES_CUT, NEAR_TREES_CUT = 560, 260, 100
+FAR_TREES_BELOW_HORIZON = 300
 SKY_HORIZON = DRAWN_SKY_HORIZON - SKY_CUT
 FAR_TREES_HORIZON = DRAWN_TREES_HORIZON - FAR_TREES_CUT
 NEAR_TREES_HORIZON = DRAWN_TREES_HORIZON - NEAR_TREES_CUT
@@ -113,7 +116,7 @@ def sky():
         fade = 1 - (y - DRAWN_SKY_HORIZON) / 260
         for cx in wrapped(width, x):
             draw.line([(cx - length / 2, y), (cx + length / 2, y)], fill=lerp(WATER, GLOW, 0.5 * fade) + (255,), width=2)
-    return image.crop((0, SKY_CUT, width, height))
+    return image.crop((0, SKY_CUT, width, DRAWN_SKY_HORIZON + SKY_BELOW_HORIZON))
 
 
 def moon():
@@ -148,7 +151,7 @@ def dead_tree(draw, x, base, height, colour, rng, k):
         draw.line([(ex, ey), (ex + side * length * 0.3, ey - length * 0.4)], fill=colour, width=max(1, round(trunk * 0.3)))
 
 
-def treeline(colour, seed, trees, tallest, bank_height, fade_to, cut):
+def treeline(colour, seed, trees, tallest, bank_height, fade_to, cut, below=None):
     """Dead trees on a low wavy bank at the horizon; the bank's lower part
     fades into `fade_to` so that no edge shows where the picture ends."""
     width, height = 2048, 1024
@@ -179,7 +182,7 @@ def treeline(colour, seed, trees, tallest, bank_height, fade_to, cut):
         for x in range(width):
             if pixels[x, y][3] > 0:
                 pixels[x, y] = colour_at + (pixels[x, y][3],)
-    return image.crop((0, cut, width, height))
+    return image.crop((0, cut, width, height if below is None else DRAWN_TREES_HORIZON + below))
 
 
 def mist():
@@ -202,7 +205,7 @@ def mist():
 
 def cave_glow():
     """Cool crystal light: a soft round glow, violet-blue at its rim, pink at its heart."""
-    size, shown = 512, 2048  # drawn small, shown large: the glow has no detail to lose
+    size, shown = 512, 1280  # drawn small, shown large: the glow has no detail to lose
     image = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     pixels = image.load()
     for y in range(size):
@@ -396,7 +399,7 @@ def decor_sheet():
 def main():
     save(sky(), SKY_IMAGE)
     save(moon(), MOON_IMAGE)
-    save(treeline(FAR_TREE, 5, 20, 250, 40, WATER, FAR_TREES_CUT), FAR_TREES_IMAGE)
+    save(treeline(FAR_TREE, 5, 20, 250, 40, WATER, FAR_TREES_CUT, FAR_TREES_BELOW_HORIZON), FAR_TREES_IMAGE)
     save(mist(), MIST_IMAGE)
     save(treeline(NEAR_TREE, 6, 6, 380, 70, lerp(NEAR_TREE, NIGHT, 0.5), NEAR_TREES_CUT), NEAR_TREES_IMAGE)
     save(cave_glow(), CAVE_GLOW_IMAGE)

@@ -87,10 +87,11 @@ TEST_F(CheckpointTest, TheLanternLightsOnceWithItsChimeAndStaysLitThroughRespawn
 
 TEST_F(CheckpointTest, ArchetypesHaveNoLantern)
 {
-    Entity* archetype = EntityManager::Get().CreateEntity("Checkpoint", true);
+    // A name of its own: the factory's "Checkpoint" archetype must stay as it is.
+    Entity* archetype = EntityManager::Get().CreateEntity("Lanternless Checkpoint", true);
     archetype->AddComponent(BehaviorSystem::Get().Create<BehaviorCheckpoint>("CP_Beh", true));
     EXPECT_EQ(BehaviorOf<BehaviorCheckpoint>(archetype).Lantern(), nullptr);
-    EntityManager::Get().DestroyEntity("Checkpoint");
+    EntityManager::Get().DestroyEntity("Lanternless Checkpoint");
 }
 
 TEST_F(CheckpointTest, OnlyTheHeroTouchingThisCheckpointCounts)
