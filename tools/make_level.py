@@ -548,6 +548,9 @@ def main():
     write_map(os.path.join(LEVEL_DIR, BACKGROUND_MAP), grid,
               [{"firstgid": BACKGROUND_FIRSTGID, "source": BACKGROUND_SET}],
               [tile_layer(1, "CaveWall", grid, walls), tile_layer(2, "Dirt", grid, dirt)])
+    # The looks (backdrop, banks, reeds, lights) are added to the written maps from the geometry.
+    import level_decor
+    level_decor.decorate(grid, layout, leaves)
 
     counts = {name: sum(1 for f, *_ in sum(objects.values(), []) if f == name) for name in files}
     solid_cells = sum(1 for g in ground if g and g - FOREGROUND_FIRSTGID in solid)

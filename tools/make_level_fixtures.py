@@ -220,6 +220,53 @@ def grid_map():
     return map_document(4, 3, [tiles_set(tiles=shapes)], layers)
 
 
+def parallax_map():
+    """Parallax factors of a tile layer, of a group and its child (which
+    multiply), and a map parallax origin at the map's centre."""
+    near = tile_layer(1, "near", 4, 2, [2, 0, 0, 0, 0, 0, 0, 0])
+    farther = tile_layer(3, "farther", 4, 2, [0, 0, 0, 0, 0, 0, 0, 3], parallaxx=0.5)
+    group = {"id": 2, "layers": [farther], "name": "far", "opacity": 1, "type": "group", "visible": True,
+             "x": 0, "y": 0, "parallaxx": 0.5, "parallaxy": 0.5}
+    document = map_document(4, 2, [tiles_set()], [near, group])
+    document.update({"parallaxoriginx": 2 * TILE, "parallaxoriginy": TILE})
+    return document
+
+
+def image_layer(layer_id, name, image, offset, **extra):
+    layer = {"id": layer_id, "image": image, "name": name, "offsetx": offset[0], "offsety": offset[1],
+             "opacity": 1, "type": "imagelayer", "visible": True, "x": 0, "y": 0}
+    layer.update(extra)
+    return layer
+
+
+def image_layers_map():
+    """A picture repeated along x, a half-transparent one placed once, and
+    two that cannot be shown."""
+    layers = [
+        image_layer(1, "strip", "images/props.png", (0, 0), repeatx=True),
+        image_layer(2, "veil", "images/props.png", (2 * TILE, TILE), opacity=0.5),
+        image_layer(3, "lost", "images/none.png", (0, 0)),
+        image_layer(4, "escaping", "../../../../etc/passwd.png", (0, 0)),
+        image_layer(5, "unset", "", (0, 0)),
+    ]
+    return map_document(4, 2, [tiles_set()], layers)
+
+
+def image_looks_map():
+    """An image layer inside a group: the group's offset adds, its opacity and
+    tint multiply, its parallax factors multiply; a hidden group's image
+    layer is not drawn."""
+    inside = image_layer(1, "inside", "images/props.png", (TILE, 0), opacity=0.5, parallaxx=0.5)
+    group = {"id": 2, "layers": [inside], "name": "veiled", "offsetx": TILE // 2, "offsety": TILE // 4,
+             "opacity": 0.5, "tintcolor": "#ff8040", "parallaxx": 0.5, "parallaxy": 0.25, "type": "group",
+             "visible": True, "x": 0, "y": 0}
+    hidden = {"id": 4, "layers": [image_layer(3, "unseen", "images/props.png", (0, 0))], "name": "hidden",
+              "opacity": 1, "type": "group", "visible": False, "x": 0, "y": 0}
+    document = map_document(4, 2, [tiles_set()], [group, hidden])
+    document.update({"parallaxoriginx": TILE, "parallaxoriginy": TILE // 2})
+    return document
+
+
 def offsets_map():
     """Offsets in pixels ("offsetx", "offsety"), among a layer's "x" and "y", which are no offset."""
     layer = {"data": [1, 0, 0, 0], "height": 2, "id": 1, "name": "shifted", "offsetx": 5, "x": 1, "y": 2,
@@ -459,7 +506,8 @@ def tiled_exports():
         return
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     # The editor writes an infinite map in its own chunks of 16 x 16.
-    for source, target in [("looks.json", "looks.tmx"), ("sizes.json", "sizes.tmx"), ("infinite.json", "infinite.tmx")]:
+    for source, target in [("looks.json", "looks.tmx"), ("sizes.json", "sizes.tmx"), ("infinite.json", "infinite.tmx"),
+                           ("parallax.json", "parallax.tmx"), ("image_looks.json", "image_looks.tmx")]:
         subprocess.run(["tiled", "--export-map", "tmx", os.path.join(OUT, source), os.path.join(OUT, target)],
                        env=env, check=True, stderr=subprocess.DEVNULL)
     subprocess.run(["tiled", "--export-tileset", "tsx", os.path.join(OUT, "tilesets/ground.json"),
@@ -545,6 +593,9 @@ def main():
     write_image("images/props.png", props_image())
     write_json("grid.json", grid_map())
     write_json("offsets.json", offsets_map())
+    write_json("parallax.json", parallax_map())
+    write_json("image_layers.json", image_layers_map())
+    write_json("image_looks.json", image_looks_map())
     write_json("two_sets.json", two_sets_map())
     write_json("tilesets/props.json", props_tileset())
     write_json("encodings.json", encodings_map())

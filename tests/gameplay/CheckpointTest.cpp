@@ -1,11 +1,16 @@
 #include "gameplay/LevelStage.h"
 
+#include "particles/ParticleSystem.h"
 #include "physics/Contact.h"
+
+#include <algorithm>
 
 namespace Tovel {
 namespace {
 
 using Testing::LevelStage;
+using Testing::Near;
+using Testing::Rgba;
 
 class CheckpointTest : public LevelStage {
 protected:
@@ -34,6 +39,59 @@ TEST_F(CheckpointTest, FirstTouchMovesTheRespawnPointAndRecordsTheNarration)
     Touch(checkpoint, hero);
     EXPECT_EQ(RespawnPoint, (Vector2D{})) << "a second touch moves nothing";
     EXPECT_EQ(RespawnNarration, 3);
+}
+
+TEST_F(CheckpointTest, TheLanternLightsOnceWithItsChimeAndStaysLitThroughRespawns)
+{
+    RecordGameEvents();
+    Entity* hero = Place("Slime", {0.0f, 0.0f});
+    Entity* checkpoint = Checkpoint(0.0f);
+    const CheckpointLantern* lantern = BehaviorOf<BehaviorCheckpoint>(checkpoint).Lantern();
+    ASSERT_NE(lantern, nullptr);
+    EXPECT_TRUE(Graphics().Drawables().contains(const_cast<CheckpointLantern*>(lantern)));
+    EXPECT_FALSE(lantern->Lit());
+    const auto chimes = [this] { return std::ranges::count(played, std::string("Others_Checkpoint")); };
+    // The glass, right of the lantern's middle bar, as the window shows it.
+    const Vector2D glass = lantern->Centre() + Vector2D{0.021f, 0.15f};
+    Render();
+    const Rgba unlit = PixelAtWorld(glass._x, glass._y);
+    EXPECT_TRUE(Near(unlit, Rgba{0x6E, 0x64, 0x78, 255}, 24)) << unlit;
+
+    const size_t effects = ParticleSystem::Get().Components().size();
+    Touch(checkpoint, hero);
+    Turn();
+    EXPECT_TRUE(lantern->Lit());
+    EXPECT_EQ(chimes(), 1);
+    EXPECT_EQ(ParticleSystem::Get().Components().size(), effects + 2) << "the sparkle and the fireflies";
+    Render();
+    const Rgba lit = PixelAtWorld(glass._x, glass._y);
+    EXPECT_GT(lit[0], 240);
+    EXPECT_GT(lit[1], 200) << lit;
+
+    // Dying: the respawn at this checkpoint arms its zone again; touching it
+    // then moves the respawn point as before but lights nothing new.
+    TransformOf(hero).SetTranslation({-5.0f, 0.0f});
+    Respawn();
+    Turn();
+    EXPECT_FALSE(BehaviorOf<BehaviorCheckpoint>(checkpoint).triggered);
+    EXPECT_TRUE(lantern->Lit()) << "a respawn keeps the lantern lit";
+    const size_t afterFirst = ParticleSystem::Get().Components().size();
+    RespawnPoint = {};
+    Touch(checkpoint, hero);
+    Turn();
+    EXPECT_EQ(RespawnPoint, (Vector2D{0.0f, 0.0f}));
+    EXPECT_TRUE(lantern->Lit());
+    EXPECT_EQ(chimes(), 1) << "no second chime";
+    EXPECT_LE(ParticleSystem::Get().Components().size(), afterFirst) << "no second sparkle";
+}
+
+TEST_F(CheckpointTest, ArchetypesHaveNoLantern)
+{
+    // A name of its own: the factory's "Checkpoint" archetype must stay as it is.
+    Entity* archetype = EntityManager::Get().CreateEntity("Lanternless Checkpoint", true);
+    archetype->AddComponent(BehaviorSystem::Get().Create<BehaviorCheckpoint>("CP_Beh", true));
+    EXPECT_EQ(BehaviorOf<BehaviorCheckpoint>(archetype).Lantern(), nullptr);
+    EntityManager::Get().DestroyEntity("Lanternless Checkpoint");
 }
 
 TEST_F(CheckpointTest, OnlyTheHeroTouchingThisCheckpointCounts)

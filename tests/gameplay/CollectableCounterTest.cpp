@@ -3,6 +3,7 @@
 #include "behaviors/BehaviorCollectableCounter.h"
 #include "gameplay/GameplayFixture.h"
 #include "graphics/GL.h"
+#include "graphics/GlyphText.h"
 #include "graphics/Sprite.h"
 #include "graphics/Texture.h"
 
@@ -130,6 +131,25 @@ TEST_F(CollectableCounterTest, GoingTakesTheDisplayAlong)
     EXPECT_TRUE(GraphicsSystem::Get().Drawables().empty());
 }
 
+TEST_F(CollectableCounterTest, TheNumberUnderTheBannersLeafCountsEveryPickUp)
+{
+    CameraWithCounter();
+    Turns(3);
+    ASSERT_NE(counter->number, nullptr);
+    EXPECT_EQ(counter->number->Text(), "0");
+    const Vector2D display = At("Collectable Backdrop") - counter->backdropOffset;
+    EXPECT_NEAR(counter->number->Anchor()._x, display._x + counter->numberOffset._x, 1e-4f);
+    EXPECT_NEAR(counter->number->Anchor()._y, display._y + counter->numberOffset._y, 1e-4f);
+    EXPECT_LT(counter->number->Anchor()._y + counter->numberHeight / 2, At("Collectable Backdrop")._y - 0.5f)
+        << "below the banner, clear of the icons";
+    for (int i = 0; i < 41; ++i)
+        Director::Get().Send(onCollected);
+    EXPECT_EQ(counter->number->Text(), "41");
+    for (int i = 0; i < 70; ++i)
+        Director::Get().Send(onCollected);
+    EXPECT_EQ(counter->number->Text(), "111") << "the icons stop at 100, the number does not";
+}
+
 TEST_F(CollectableCounterTest, CloneHasADisplayOfItsOwnAndLeavesTheOriginalsAlone)
 {
     CameraWithCounter();
@@ -139,7 +159,7 @@ TEST_F(CollectableCounterTest, CloneHasADisplayOfItsOwnAndLeavesTheOriginalsAlon
         std::unique_ptr<Component> copy(counter->Clone());
         EXPECT_EQ(copy->_name, "Camera");
         EXPECT_FALSE(BehaviorSystem::Get().Entries().contains("Camera"));
-        EXPECT_EQ(GraphicsSystem::Get().Drawables().size(), drawn + 101);
+        EXPECT_EQ(GraphicsSystem::Get().Drawables().size(), drawn + 102) << "backdrop, icons and number";
     }
     EXPECT_EQ(GraphicsSystem::Get().Drawables().size(), drawn);
     EXPECT_EQ(EntityManager::Get().Count(), live + 101); // refused registrations still count

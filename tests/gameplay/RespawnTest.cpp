@@ -291,6 +291,7 @@ TEST_F(RespawnTest, TwoHundredDeathsLeaveNothingBehind)
         ASSERT_TRUE(cycle()) << "cycle " << i;
     EXPECT_EQ(Count(), before);
     EXPECT_EQ(Deaths(), 201);
+    EXPECT_EQ(Progress.deaths, 201) << "counted for the credits";
     EXPECT_EQ(resumed, 201);
     EXPECT_EQ(Progress.movingPlatforms.size(), 1u);
 }

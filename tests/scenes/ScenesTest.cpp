@@ -12,6 +12,10 @@
 #include "scenes/IntroScene.h"
 #include "scenes/MenuScene.h"
 #include "scenes/ZizireScene.h"
+#include "behaviors/BehaviorLevelStats.h"
+#include "graphics/GlyphText.h"
+#include "particles/CreditsUpdaters.h"
+#include "physics/PhysicsManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -334,6 +338,42 @@ TEST_F(CreditsSceneTest, EntersUnpausedAndRollsTheCredits)
     Director::Get().Dispatch();
     EXPECT_EQ(seen.calls, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(played, (std::vector<std::string>{"Credits"}));
+}
+
+TEST_F(CreditsSceneTest, ShowsTheLastFinishedRunsFiguresUntilUnloaded)
+{
+    BehaviorLevelStats::ForgetLastRun();
+    credits.Init();
+    EXPECT_EQ(credits.Figures()[0], nullptr) << "no run finished: no figures";
+    credits.nextScene = 5;
+    credits.Unload();
+
+    {
+        // A level run that reaches the credits line.
+        Entity* hero = EntityManager::Get().CreateEntity("Slime", false);
+        hero->AddComponent(PhysicsManager::Get().CreateTransform({ParticleSystem::CreditsUpdater::StartX + 1.0f, 0.0f},
+                                                                 "Transform", 0.0f));
+        BehaviorLevelStats stats("zzzLevel Stats");
+        Director::Get().Send(onCollected);
+        stats.Update(PackFrameTime(75.0f));
+        ASSERT_TRUE(stats.Finished());
+        EntityManager::Get().DestroyEntity("Slime");
+    }
+    const size_t drawn = GraphicsSystem::Get().Drawables().size();
+    credits.Init();
+    ASSERT_NE(credits.Figures()[2], nullptr);
+    EXPECT_EQ(credits.Figures()[0]->Text(), "Leaves 1");
+    EXPECT_EQ(credits.Figures()[2]->Text(), "Time 1:15");
+    EXPECT_EQ(GraphicsSystem::Get().Drawables().size(), drawn + 3);
+    // In the view's left margin (the window's shape decides where that is; without a window the view is square).
+    const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
+    const float viewLeft = height > 0 ? -static_cast<float>(width) / static_cast<float>(height) : -1.0f;
+    EXPECT_GT(credits.Figures()[0]->Anchor()._x, viewLeft);
+    EXPECT_LT(credits.Figures()[0]->Anchor()._x, viewLeft + 0.2f);
+    credits.nextScene = 5;
+    credits.Unload();
+    EXPECT_EQ(GraphicsSystem::Get().Drawables().size(), drawn);
+    BehaviorLevelStats::ForgetLastRun();
 }
 
 TEST_F(CreditsSceneTest, UnloadStopsEveryEffectButLeavesTheEntities)

@@ -3,6 +3,7 @@
 #include "behaviors/BehaviorCamera.h"
 #include "core/AssetPaths.h"
 #include "entities/EntityManager.h"
+#include "graphics/GlyphText.h"
 #include "graphics/GraphicsSystem.h"
 #include "graphics/Sprite.h"
 #include "physics/PhysicsManager.h"
@@ -18,6 +19,7 @@ constexpr const char* IconPrefix = "CollectableIcon";
 constexpr float BackdropDepth = 1.0f;
 constexpr float IconDepth = 0.1f;
 constexpr float IconDepthStep = 0.001f;
+constexpr float NumberDepth = 0.05f;
 
 } // namespace
 
@@ -68,6 +70,9 @@ void BehaviorCollectableCounter::BuildDisplay()
         // All icons share the two regions, so turning one gold is one pointer.
         icons[i]->GetOwner()->Get<Sprite>(DrawableType)->SetTextureRef(silverRegion);
     }
+    number = std::make_unique<GlyphText>(NumberDepth, numberHeight, GlyphText::Align::Centre);
+    number->SetText("0");
+    number->SetAnchor({Hidden, 0.0f});
     const float columnCount = columns;
     const float rowCount = static_cast<float>(IconCount / columns);
     gridOrigin = {columnCount * spacing / -1.5f, rowCount * spacing * 0.5f};
@@ -90,6 +95,7 @@ void BehaviorCollectableCounter::OnCollected(EventData)
             if (auto* sprite = icon->Get<Sprite>(DrawableType))
                 sprite->SetTextureRef(goldRegion);
     ++shown;
+    number->SetText(std::to_string(shown));
 }
 
 void BehaviorCollectableCounter::Update(EventData)
@@ -108,6 +114,7 @@ void BehaviorCollectableCounter::Update(EventData)
     const Vector2D display = corner + anchor;
 
     backdrop->SetTranslation(display + backdropOffset);
+    number->SetAnchor(display + numberOffset);
     for (int i = 0; i < IconCount; ++i) {
         const int column = i % columns;
         const int row = i / columns;

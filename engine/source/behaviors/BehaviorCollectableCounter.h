@@ -12,11 +12,13 @@ namespace Tovel {
 
 class BehaviorCamera;
 class Entity;
+class GlyphText;
 class Transform;
 struct TextureRef;
 
 // The leaf display in the top right corner of the view: a backdrop and 100
-// icons in rows of `columns` that turn from silver to gold, one per pick-up.
+// icons in rows of `columns` that turn from silver to gold, one per pick-up,
+// and under the backdrop's leaf the number picked up so far.
 // Its entities ("Collectable Backdrop", "CollectableIcon0" ...) live in the
 // entity manager; the counter destroys them when it goes.
 class BehaviorCollectableCounter : public BehaviorSystem::Behavior {
@@ -42,6 +44,8 @@ public:
     Vector2D anchor{-2.45f, -0.93f};          // from the view's top-right corner
     Vector2D backdropOffset{-0.1f, 0.07f};    // from the anchor
     Vector2D gridOrigin;                      // from the anchor, computed from the columns
+    Vector2D numberOffset{1.384f, -0.66f};    // from the anchor: centred under the backdrop's leaf
+    float numberHeight = 0.4f;
     Transform* backdrop = nullptr;
     std::array<Transform*, IconCount> icons{};
     std::string silverImage = "VFX/leaf_silver_collectable.png";
@@ -50,6 +54,7 @@ public:
     TextureRef* silverRegion = nullptr;
     TextureRef* goldRegion = nullptr;
     BehaviorCamera* camera = nullptr;
+    std::unique_ptr<GlyphText> number;
 
 private:
     void BuildDisplay();

@@ -49,6 +49,7 @@ void BehaviorKillBox::OnLanding(EventData contact)
         Progress.deathEffect = particles.Components().back();
     Progress.dying = true;
     Progress.respawned = false;
+    ++Progress.deaths;
 }
 
 void BehaviorKillBox::OnMarker(EventData markerName)

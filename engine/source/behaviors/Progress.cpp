@@ -145,6 +145,7 @@ void ResetProgress()
     Progress.checkpoints.clear();
     Progress.narrationZones.clear();
     Progress.movingPlatforms.clear();
+    Progress.deaths = 0;
     RespawnPoint = {};
     RespawnNarration = 0;
     RearmTriggers();

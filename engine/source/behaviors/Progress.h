@@ -34,6 +34,8 @@ struct LevelProgress {
     int narrationCount = 0;
     // Narration lines played so far, as last reported by onNarration.
     int checkpointProgress = 0;
+    // Deaths since the level was entered (a reload keeps them), for the credits.
+    int deaths = 0;
     // A death is in progress; its respawn has happened.
     bool dying = false;
     bool respawned = false;

@@ -174,11 +174,15 @@ std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles)
 
 void DrawTileBatches(const std::vector<TileBatch>& batches, float depth)
 {
+    DrawTileBatches(batches, depth, ViewProjection());
+}
+
+void DrawTileBatches(std::span<const TileBatch> batches, float depth, const Matrix4& viewProjection)
+{
     const DrawObjects& o = drawObjects;
     glUseProgram(o.tiledShader);
     if (o.tiledDepth >= 0) {
         glUniform1f(o.tiledDepth, depth / CameraView.depthRange);
-        const Matrix4& viewProjection = ViewProjection();
         const WorldRect view = ViewRect(viewProjection);
         if (SetMatrixUniform(o.tiledVP, viewProjection.data())) {
             for (const TileBatch& batch : batches) {

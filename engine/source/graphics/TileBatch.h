@@ -1,8 +1,10 @@
 #pragma once
+#include "entities/Transform.h"
 #include "graphics/GL.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Tovel {
@@ -57,6 +59,8 @@ std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles);
 // columns, not the whole level); nothing when the program lacks "uDepth" or
 // "uVP".
 void DrawTileBatches(const std::vector<TileBatch>& batches, float depth);
+// The same seen through `viewProjection` (a parallax layer's camera).
+void DrawTileBatches(std::span<const TileBatch> batches, float depth, const Matrix4& viewProjection);
 
 // Frees the GL objects of the batches and empties the list.
 void DeleteTileBatches(std::vector<TileBatch>& batches);

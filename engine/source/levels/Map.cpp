@@ -6,6 +6,7 @@
 #include "entities/Transform.h"
 #include "factory/EntityFactory.h"
 #include "graphics/GraphicsSystem.h"
+#include "graphics/InstanceBatch.h"
 #include "levels/ContainedPath.h"
 #include "levels/JsonFields.h"
 #include "levels/TileData.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <utility>
 
@@ -270,7 +272,7 @@ Map::Map(const std::string& path, float depth)
     // Batches need the GL context; without a window (tools, some tests) the
     // map still has its tiles and colliders.
     if (GraphicsSystem::Get().Window())
-        batches = BuildTileBatches(tiles);
+        BuildBatches();
     GraphicsSystem::Get().AddDrawable(this);
 }
 
@@ -281,9 +283,59 @@ Map::~Map()
         DeleteTileBatches(batches);
 }
 
+Vector2D Map::ParallaxOrigin() const
+{
+    return MapPixelToWorld(file.parallaxOriginX, file.parallaxOriginY);
+}
+
+void Map::BuildBatches()
+{
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].image >= 0)
+            continue;
+        std::vector<TileInstance> members;
+        for (size_t i = 0; i < tiles.size(); ++i)
+            if (tileRuns[i] == r)
+                members.push_back(tiles[i]);
+        std::vector<TileBatch> built = BuildTileBatches(members);
+        runs[r].firstBatch = batches.size();
+        runs[r].batchCount = built.size();
+        std::move(built.begin(), built.end(), std::back_inserter(batches));
+    }
+}
+
 void Map::Draw()
 {
-    DrawTileBatches(batches, depth);
+    const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
+    for (const DrawRun& run : runs) {
+        const bool still = run.parallax._x == 1.0f && run.parallax._y == 1.0f;
+        const Matrix4 viewProjection =
+            still ? ViewProjection() : ViewProjection(ParallaxView(CameraView, run.parallax, ParallaxOrigin()), width, height);
+        if (run.image >= 0)
+            DrawImageLayer(imageLayers[static_cast<size_t>(run.image)], viewProjection);
+        else if (run.batchCount > 0)
+            DrawTileBatches({batches.data() + run.firstBatch, run.batchCount}, depth, viewProjection);
+    }
+}
+
+void Map::DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection) const
+{
+    const WorldRect view = ViewRect(viewProjection);
+    std::vector<float> matrices;
+    std::vector<float> tints;
+    for (const WorldRect& copy : ImageLayerCopies(layer, view)) {
+        if (!copy.Overlaps(view))
+            continue;
+        const float w = copy.maxX - copy.minX;
+        const float h = copy.maxY - copy.minY;
+        const float model[16] = {w, 0, 0, 0, 0, h, 0, 0, 0, 0, 1, 0, copy.minX + w / 2.0f, copy.minY + h / 2.0f, 0, 1};
+        matrices.insert(matrices.end(), model, model + 16);
+        tints.insert(tints.end(), layer.tint.begin(), layer.tint.end());
+    }
+    if (matrices.empty())
+        return;
+    const InstanceBatch batch{matrices.data(), tints.data(), layer.texture, static_cast<uint32_t>(tints.size() / 4)};
+    DrawInstanceBatch(batch, viewProjection);
 }
 
 const MapShape* Map::FindShape(const std::string& name) const
@@ -423,7 +475,8 @@ void Map::BuildImageCollection(TileSet& set, const std::string& folderOfSet, Jso
     }
 }
 
-// Offsets add, opacity and tint multiply, a hidden group hides its children.
+// Offsets add, opacity, tint and parallax factors multiply, a hidden group
+// hides its children.
 LayerLooks Combined(const LayerLooks& parent, const LayerLooks& own)
 {
     LayerLooks looks;
@@ -433,6 +486,8 @@ LayerLooks Combined(const LayerLooks& parent, const LayerLooks& own)
         looks.tint[i] = parent.tint[i] * own.tint[i];
     looks.offsetX = parent.offsetX + own.offsetX;
     looks.offsetY = parent.offsetY + own.offsetY;
+    looks.parallaxX = parent.parallaxX * own.parallaxX;
+    looks.parallaxY = parent.parallaxY * own.parallaxY;
     return looks;
 }
 
@@ -444,6 +499,8 @@ void Map::BuildLayers(const std::vector<Layer>& layers, const LayerLooks& parent
             BuildTileLayer(layer, looks, report);
         else if (layer.type == "objectgroup")
             BuildObjectLayer(layer, looks, report);
+        else if (layer.type == "imagelayer")
+            BuildImageLayer(layer, looks, report);
         else if (layer.type == "group")
             BuildLayers(layer.layers, looks, report);
     }
@@ -553,7 +610,7 @@ void Map::PlaceCells(const Layer& layer, const std::vector<uint32_t>& data, size
         // Hidden layers draw nothing but still collide: a designer's
         // collision layer is often kept out of sight.
         if (looks.visible)
-            tiles.push_back(tile);
+            AddTile(tile, looks);
         // Colliders are named by the cell's index in the layer (in the frame
         // of an infinite map).
         const size_t index = static_cast<size_t>(row) * static_cast<size_t>(frame.width) + static_cast<size_t>(column);
@@ -719,7 +776,48 @@ void Map::PlaceTileObject(const MapObject& object, const LayerLooks& looks, Json
     tile.tint = Tint(looks);
     tile.layer = nextLayer;
     tile.keepOrder = true;
+    AddTile(tile, looks);
+}
+
+void Map::AddTile(const TileInstance& tile, const LayerLooks& looks)
+{
+    const Vector2D parallax{looks.parallaxX, looks.parallaxY};
+    if (runs.empty() || runs.back().image >= 0 || runs.back().parallax._x != parallax._x ||
+        runs.back().parallax._y != parallax._y)
+        runs.push_back(DrawRun{parallax});
     tiles.push_back(tile);
+    tileRuns.push_back(runs.size() - 1);
+}
+
+// The picture's top-left corner at the layer's offset. A hidden layer has
+// nothing to collide with, so it is left out.
+void Map::BuildImageLayer(const Layer& layer, const LayerLooks& looks, JsonFields& report)
+{
+    const std::string named = "image layer \"" + layer.name + "\"";
+    if (layer.image.empty() || !looks.visible)
+        return; // Tiled saves a layer whose image was never chosen without one
+    const std::optional<std::string> image = JoinInside(folder, layer.image, root);
+    if (!image) {
+        report.Note(named + ": image \"" + layer.image + "\" lies outside the asset folders; not loaded");
+        return;
+    }
+    ImageLayer placed;
+    placed.imagePath = *image;
+    placed.texture = GraphicsSystem::Get().GetTexture(placed.imagePath);
+    if (!placed.texture || placed.texture->width == 0 || placed.texture->height == 0) {
+        report.Note(named + ": image \"" + layer.image + "\" did not load; layer skipped");
+        return;
+    }
+    placed.width = static_cast<float>(placed.texture->width) * Scale;
+    placed.height = static_cast<float>(placed.texture->height) * Scale;
+    const Vector2D topLeft = MapPixelToWorld(looks.offsetX, looks.offsetY);
+    placed.left = topLeft._x;
+    placed.top = topLeft._y;
+    placed.repeatX = layer.repeatX;
+    placed.repeatY = layer.repeatY;
+    placed.tint = Tint(looks);
+    imageLayers.push_back(std::move(placed));
+    runs.push_back(DrawRun{{looks.parallaxX, looks.parallaxY}, 0, 0, static_cast<int>(imageLayers.size() - 1)});
 }
 
 void Map::KeepShape(const MapObject& object, const Layer& layer, const LayerLooks& looks)

@@ -2,6 +2,7 @@
 #include "entities/Vector2D.h"
 #include "graphics/IDrawable.h"
 #include "graphics/TileBatch.h"
+#include "levels/Parallax.h"
 #include "levels/TiledFile.h"
 
 #include <array>
@@ -53,8 +54,19 @@ struct MapShape {
     std::vector<Vector2D> points;
 };
 
+// Layers drawn one after the other with one parallax factor: consecutive
+// tile and object layers share the batches [firstBatch, firstBatch +
+// batchCount); an image layer is a run of its own.
+struct DrawRun {
+    Vector2D parallax{1.0f, 1.0f};
+    size_t firstBatch = 0;
+    size_t batchCount = 0;
+    int image = -1; // index into the map's image layers, or -1 for tiles
+};
+
 // One Tiled map (JSON or XML): its tile layers and tile objects become static
-// instanced batches drawn as one drawable, its tile collision rectangles
+// instanced batches drawn as one drawable with its image layers, each layer
+// moved with the camera by its parallax factor, its tile collision rectangles
 // collider entities, its templated objects entities made by the factory's
 // readers, and its other shapes records found by name. The map is centred on
 // the world origin, y up, 0.005 world units per map pixel.
@@ -85,6 +97,10 @@ public:
     const std::vector<Layer>& Layers() const { return file.layers; }
     const std::vector<TileInstance>& Tiles() const { return tiles; }
     const std::vector<TileBatch>& Batches() const { return batches; }
+    const std::vector<DrawRun>& Runs() const { return runs; }
+    const std::vector<ImageLayer>& ImageLayers() const { return imageLayers; }
+    // Where layers of every parallax factor line up, in world units.
+    Vector2D ParallaxOrigin() const;
     const std::vector<Entity*>& ColliderEntities() const { return colliderEntities; }
     const std::vector<Entity*>& ObjectEntities() const { return objectEntities; }
     const std::vector<MapShape>& Shapes() const { return shapes; }
@@ -118,6 +134,12 @@ private:
                     int firstY, const Frame& frame, const LayerLooks& looks, JsonFields& report);
     static Frame ChunkBounds(const std::vector<Layer>& layers);
     void BuildObjectLayer(const Layer& layer, const LayerLooks& looks, JsonFields& report);
+    void BuildImageLayer(const Layer& layer, const LayerLooks& looks, JsonFields& report);
+    // Adds a drawn tile to the run of its layer's parallax factor: the last
+    // run when it holds tiles of that factor, else a new one.
+    void AddTile(const TileInstance& tile, const LayerLooks& looks);
+    void BuildBatches();
+    void DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection) const;
     // A tile's collision rectangles in pixels of its drawn width x height
     // (y down from its top-left), turned with its flips.
     std::vector<MapObject> CollisionRects(const TileSet& set, uint32_t localId, const TileGid& gid, float width,
@@ -152,6 +174,9 @@ private:
     std::vector<TileSet> tilesets;
     std::vector<TileInstance> tiles;
     std::vector<TileBatch> batches;
+    std::vector<size_t> tileRuns; // the run of each tile, by index into `tiles`
+    std::vector<DrawRun> runs;
+    std::vector<ImageLayer> imageLayers;
     std::vector<Entity*> colliderEntities;
     std::vector<Entity*> objectEntities;
     std::vector<MapShape> shapes;

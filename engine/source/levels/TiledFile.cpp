@@ -173,9 +173,9 @@ std::vector<uint32_t> ReadTileIds(JsonFields& fields, const Json& owner, const J
     return {};
 }
 
-// Visibility, opacity, tint and the offsets in pixels. A layer's "x" and "y"
-// are its position in tiles, which Tiled always writes as 0; they are not
-// its offset.
+// Visibility, opacity, tint, the offsets in pixels and the parallax factors.
+// A layer's "x" and "y" are its position in tiles, which Tiled always writes
+// as 0; they are not its offset.
 LayerLooks ReadLooks(JsonFields& fields, const Json& layer)
 {
     LayerLooks looks;
@@ -190,6 +190,9 @@ LayerLooks ReadLooks(JsonFields& fields, const Json& layer)
     }
     looks.offsetX = fields.Number(layer, "offsetx", 0.0f);
     looks.offsetY = fields.Number(layer, "offsety", 0.0f);
+    // Tiled leaves out factors of 1.
+    looks.parallaxX = fields.Number(layer, "parallaxx", 1.0f);
+    looks.parallaxY = fields.Number(layer, "parallaxy", 1.0f);
     return looks;
 }
 
@@ -202,6 +205,11 @@ Layer ReadLayer(JsonFields& fields, const Json& layer, int depth)
     read.width = WholeNumber(fields, layer, "width");
     read.height = WholeNumber(fields, layer, "height");
     read.looks = ReadLooks(fields, layer);
+    if (read.type == "imagelayer") {
+        read.image = fields.String(layer, "image", "");
+        read.repeatX = fields.Bool(layer, "repeatx", false);
+        read.repeatY = fields.Bool(layer, "repeaty", false);
+    }
     read.topDown = fields.String(layer, "draworder", "topdown") != "index";
     read.data = ReadTileIds(fields, layer, layer, read.width, read.height);
     ForEachObject(fields, layer, "chunks", [&](const Json& chunk) {
@@ -238,6 +246,8 @@ MapFile ReadJsonMap(const std::string& path, const std::string& text)
     map.height = WholeNumber(fields, document, "height");
     map.tilewidth = WholeNumber(fields, document, "tilewidth");
     map.tileheight = WholeNumber(fields, document, "tileheight");
+    map.parallaxOriginX = fields.Number(document, "parallaxoriginx", 0.0f);
+    map.parallaxOriginY = fields.Number(document, "parallaxoriginy", 0.0f);
     ForEachObject(fields, document, "tilesets", [&](const Json& set) {
         TileSetFile read;
         read.firstgid = WholeNumber(fields, set, "firstgid");

@@ -76,13 +76,17 @@ struct Chunk {
 };
 
 // How a layer looks, as Tiled applies it to the layer and, for a group, to
-// its children (offsets add, opacity and tint multiply, hidden hides all).
+// its children (offsets add, opacity, tint and parallax factors multiply,
+// hidden hides all).
 struct LayerLooks {
     bool visible = true;
     float opacity = 1.0f;
     Colour tint = White;
     float offsetX = 0.0f; // pixels, "offsetx" / "offsety"
     float offsetY = 0.0f;
+    // How far the layer moves with the camera: 1 as far, 0 not at all.
+    float parallaxX = 1.0f;
+    float parallaxY = 1.0f;
 };
 
 struct Layer {
@@ -96,6 +100,11 @@ struct Layer {
     std::vector<Chunk> chunks;  // an infinite map's tile layer
     std::vector<MapObject> objects;
     std::vector<Layer> layers;
+    // An image layer's picture, as written (relative to the map), placed at
+    // the layer's offset and repeated without end along x, y or both.
+    std::string image;
+    bool repeatX = false;
+    bool repeatY = false;
 };
 
 // Groups nested deeper are skipped (noted): a hostile file cannot make the
@@ -109,6 +118,10 @@ struct MapFile {
     int height = 0;
     int tilewidth = 0;
     int tileheight = 0;
+    // The point, in map pixels, where a layer of any parallax factor sits at
+    // its own offset when the view is centred on it (Tiled's default: 0, 0).
+    float parallaxOriginX = 0.0f;
+    float parallaxOriginY = 0.0f;
     std::vector<TileSetFile> tilesets;
     std::vector<Layer> layers;
 };

@@ -250,6 +250,9 @@ LayerLooks ReadLooks(JsonFields& report, const Node& layer)
     }
     looks.offsetX = Number(report, layer, "offsetx", 0.0f);
     looks.offsetY = Number(report, layer, "offsety", 0.0f);
+    // Tiled leaves out factors of 1.
+    looks.parallaxX = Number(report, layer, "parallaxx", 1.0f);
+    looks.parallaxY = Number(report, layer, "parallaxy", 1.0f);
     return looks;
 }
 
@@ -306,6 +309,11 @@ Layer ReadLayer(JsonFields& report, const Node& layer, int depth)
             read.data = ReadTileIds(report, layer, data, data, read.width, read.height);
         }
     }
+    if (read.type == "imagelayer") {
+        read.image = Text(layer.child("image"), "source");
+        read.repeatX = Flag(layer, "repeatx", false);
+        read.repeatY = Flag(layer, "repeaty", false);
+    }
     read.objects = ReadObjects(report, layer);
     if (read.type == "group")
         ReadChildren(report, layer, read.layers, depth);
@@ -328,6 +336,8 @@ MapFile ReadXmlMap(const std::string& path, const std::string& text)
     map.height = WholeNumber(report, root, "height");
     map.tilewidth = WholeNumber(report, root, "tilewidth");
     map.tileheight = WholeNumber(report, root, "tileheight");
+    map.parallaxOriginX = Number(report, root, "parallaxoriginx", 0.0f);
+    map.parallaxOriginY = Number(report, root, "parallaxoriginy", 0.0f);
     for (const Node set : root.children("tileset")) {
         TileSetFile read;
         read.firstgid = WholeNumber(report, set, "firstgid");

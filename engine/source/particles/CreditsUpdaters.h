@@ -28,6 +28,9 @@ private:
 class ParticleSystem::CreditsUpdater : public ParticleUpdater {
 public:
     static constexpr float StartX = 135.0f;
+    // Where the level's roll stands: its centre x and its width.
+    static constexpr float RollX = 139.4f;
+    static constexpr float RollWidth = 7.9f;
     static constexpr float StopHeight = 27.02f;
 
     CreditsUpdater(ParticleSystem& system, Float4 startVelocity, Entity* hero)

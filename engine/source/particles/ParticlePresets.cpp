@@ -167,8 +167,8 @@ void ParticleSystem::StartCreditsRoll(Entity* hero)
     // Capacity 2 lets exactly one particle, the whole credits image, live.
     EffectBuilder effect(*this, CreditsImage, 2, 60);
     const Texture* image = effect.Image();
-    effect.Generate<BoxPositionGeneratorRainNoEntity>(effect.Setup(3.0f, {139.4f, -15.0f, 0.0f, 0.0f}, {}))
-        .Generate<DynamicScaleGenerator>(image, Float2{7.9f, 39.5f})
+    effect.Generate<BoxPositionGeneratorRainNoEntity>(effect.Setup(3.0f, {CreditsUpdater::RollX, -15.0f, 0.0f, 0.0f}, {}))
+        .Generate<DynamicScaleGenerator>(image, Float2{CreditsUpdater::RollWidth, 39.5f})
         .Generate<StaticTimeGenerator>(image, 100000.0f, 100000.0f)
         .Generate<ColorGenerator>(image, AllOf({1, 1, 1, 1}))
         .Evolve<CreditsUpdater>(*this, Float4{0.0f, 0.4f, 0.0f, 0.0f}, hero)
@@ -293,6 +293,33 @@ void ParticleSystem::StartPickupSparkle(float x, float y)
         .Generate<ColorGenerator>(image, ColorRange{{1, 1, 0.5f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}})
         .Generate<StaticTimeGenerator>(image, 0.3f, 0.3f)
         .Evolve<CollectUpdater>(effect.Component(), 1.0f, StartedClock(clock_), Float4{x, y, 1.0f, 1.0f})
+        .StartIn(*this);
+}
+
+void ParticleSystem::StartLanternSparkle(float x, float y)
+{
+    EffectBuilder effect(*this, Sparkle, 24, 120);
+    const Texture* image = effect.Image();
+    effect.Generate<CollectGenerator>(effect.Setup(13.9f, {x, y, 0.0f, 0.0f}, {0.35f, 0.35f, 0.0f, 0.0f}), Float2{0.14f, 0.14f})
+        .Generate<ColorGenerator>(image, ColorRange{{1, 0.84f, 0.37f, 1}, {1, 0.95f, 0.69f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}})
+        .Generate<StaticTimeGenerator>(image, 0.6f, 0.6f)
+        .Evolve<CollectUpdater>(effect.Component(), 0.9f, StartedClock(clock_), Float4{x, y, 1.0f, 1.0f})
+        .StartIn(*this);
+}
+
+void ParticleSystem::StartLanternFireflies(Entity* checkpoint, Float2 above)
+{
+    EffectBuilder effect(*this, SparkleGlow, 8, 12);
+    const Texture* image = effect.Image();
+    effect.Generate<CirclePositionGenerator>(effect.Setup(13.9f, {}, {0.6f, 0.45f, 0.0f, 0.0f}, checkpoint, true), above)
+        .Generate<CollectableScaleGenerator>(image, Float2{0.06f, 0.06f}, effect.Ending(checkpoint))
+        .Generate<CollectableTimeGenerator>(image, 1.0f, 2.5f, effect.Ending(checkpoint))
+        .Generate<CollectableColorGenerator>(image, ColorRange{Rgb(1, 0.84f, 0.37f), Rgb(1, 0.95f, 0.69f), Rgb(1, 0.9f, 0.5f),
+                                                               Rgb(1, 1, 0.8f)},
+                                             effect.Ending(checkpoint))
+        .Evolve<CircleUpdater>()
+        .Evolve<FadeColorUpdater>(0.01f)
+        .Evolve<BasicTimeUpdater>()
         .StartIn(*this);
 }
 

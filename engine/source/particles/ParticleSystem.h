@@ -135,6 +135,10 @@ public:
     void StartBounceGlow(Entity* mushroom);
     void StartBounceBurst(Entity* mushroom);
     void StartPickupSparkle(float x, float y);
+    // A checkpoint's lantern lighting up: a warm burst at (x, y), then
+    // fireflies circling `above` the checkpoint's origin for as long as it lives.
+    void StartLanternSparkle(float x, float y);
+    void StartLanternFireflies(Entity* checkpoint, Float2 above);
     void StartFireworks(float x, float y);
     void StartFireworkBurst(float x, float y);
     void StartDeathEffect(Entity* hero);

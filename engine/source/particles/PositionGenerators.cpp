@@ -219,8 +219,8 @@ void ParticleSystem::SparkleGenerator::Place(ParticleData& block, uint32_t i)
     block.color[i].w = 1.0f - 2.0f * s;
 }
 
-ParticleSystem::CirclePositionGenerator::CirclePositionGenerator(const PositionSetup& setup)
-    : PositionGenerator(setup, OnEntity)
+ParticleSystem::CirclePositionGenerator::CirclePositionGenerator(const PositionSetup& setup, Float2 follow)
+    : PositionGenerator(setup, follow)
 {
 }
 

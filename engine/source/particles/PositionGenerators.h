@@ -116,7 +116,8 @@ protected:
 // A ring around the entity at an angle of 64-bit precision.
 class ParticleSystem::CirclePositionGenerator : public PositionGenerator {
 public:
-    explicit CirclePositionGenerator(const PositionSetup& setup);
+    // The ring follows the entity's origin moved by `follow`.
+    explicit CirclePositionGenerator(const PositionSetup& setup, Float2 follow = {0.0f, 0.0f});
 
 protected:
     void Place(ParticleData& block, uint32_t i) override;

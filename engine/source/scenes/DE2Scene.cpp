@@ -2,6 +2,7 @@
 
 #include "behaviors/BehaviorCamera.h"
 #include "behaviors/BehaviorCollectableCounter.h"
+#include "behaviors/BehaviorLevelStats.h"
 #include "behaviors/Progress.h"
 #include "core/SceneIndex.h"
 #include "entities/EntityManager.h"
@@ -58,6 +59,7 @@ void DE2Scene::BuildCamera()
     Entity* camera = EntityManager::Get().CreateEntity("Camera", false);
     AddActive<BehaviorCamera>(*camera, "zCamera Behavior", CameraZoom);
     AddActive<BehaviorCollectableCounter>(*camera, "zzCollectable Counter");
+    AddActive<BehaviorLevelStats>(*camera, "zzzLevel Stats");
     _entities.push_back(camera);
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+#include "entities/Vector2D.h"
+#include "graphics/CameraView.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Tovel {
+struct Texture;
+}
+
+namespace Tovel::tld {
+
+// An image layer of a map: one picture, or the picture repeated along x, y or
+// both without end. Positions in world units, y up.
+struct ImageLayer {
+    std::string imagePath;
+    const Texture* texture = nullptr;
+    float left = 0.0f; // the picture's top-left corner as placed by the layer's offset
+    float top = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool repeatX = false;
+    bool repeatY = false;
+    std::array<float, 4> tint{1.0f, 1.0f, 1.0f, 1.0f}; // the layer's tint, its alpha times the opacity
+};
+
+// The camera a layer of parallax factor `factor` is drawn with: the view
+// centre moves `factor` times as far from `origin` (world units) as the real
+// one, so a layer of factor 0.5 seen from a camera 10 units right of the
+// origin has moved 5 units right with it. Factor 1 is the camera itself.
+CameraViewRecord ParallaxView(const CameraViewRecord& camera, Vector2D factor, Vector2D origin);
+
+// Copies of an image layer drawn beyond this many are left out: a tiny picture
+// repeated over a wide view would otherwise cost a quad per pixel.
+inline constexpr size_t MostImageCopies = 4096;
+
+// Where each copy of the picture that reaches into `view` goes (one rectangle
+// for a layer without repeats, whether on screen or not; none for a picture
+// without a size), at most MostImageCopies.
+std::vector<WorldRect> ImageLayerCopies(const ImageLayer& layer, const WorldRect& view);
+
+} // namespace Tovel::tld

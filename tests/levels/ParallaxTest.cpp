@@ -1,0 +1,209 @@
+#include "levels/LevelFixture.h"
+
+#include "graphics/CameraView.h"
+#include "levels/Parallax.h"
+
+#include <gmock/gmock.h>
+
+namespace Tovel::Testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+const Rgba Black{0, 0, 0, 255};
+const Rgba Red{255, 0, 0, 255};
+const Rgba Green{0, 255, 0, 255};
+const Rgba Grey{40, 40, 40, 255};
+const Rgba Orange{200, 120, 40, 255};
+
+TEST(ParallaxViewTest, TheViewCentreMovesByTheFactorFromTheOrigin)
+{
+    struct Case {
+        const char* name;
+        Vector2D factor;
+        Vector2D origin;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"factor 1 is the camera", {1.0f, 1.0f}, {3.0f, -2.0f}, 10.0f, 4.0f},
+        {"factor 0 stays on the origin", {0.0f, 0.0f}, {3.0f, -2.0f}, 3.0f, -2.0f},
+        {"half way", {0.5f, 0.25f}, {0.0f, 0.0f}, 5.0f, 1.0f},
+        {"half way from an origin", {0.5f, 0.5f}, {2.0f, 2.0f}, 6.0f, 3.0f},
+        {"beyond 1 runs ahead", {1.5f, 1.0f}, {0.0f, 0.0f}, 15.0f, 4.0f},
+    };
+    CameraViewRecord camera;
+    camera.x = 10.0f;
+    camera.y = 4.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CameraViewRecord view = tld::ParallaxView(camera, c.factor, c.origin);
+        EXPECT_FLOAT_EQ(view.x, c.x);
+        EXPECT_FLOAT_EQ(view.y, c.y);
+        EXPECT_EQ(view.extentY, camera.extentY);
+    }
+}
+
+TEST(ImageLayerCopiesTest, CopiesCoverTheViewAlongTheRepeatedAxes)
+{
+    tld::ImageLayer layer;
+    layer.left = 0.0f;
+    layer.top = 1.0f;
+    layer.width = 2.0f;
+    layer.height = 1.0f;
+    const WorldRect view{-3.0f, -0.5f, 3.0f, 0.5f};
+    struct Case {
+        const char* name;
+        bool repeatX, repeatY;
+        std::vector<float> lefts; // of the copies, row by row
+        std::vector<float> tops;
+    };
+    const Case cases[] = {
+        {"once, even off screen", false, false, {0.0f}, {1.0f}},
+        {"along x", true, false, {-4.0f, -2.0f, 0.0f, 2.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"along y", false, true, {0.0f, 0.0f}, {1.0f, 0.0f}},
+        {"both", true, true, {-4.0f, -2.0f, 0.0f, 2.0f, -4.0f, -2.0f, 0.0f, 2.0f},
+         {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer.repeatX = c.repeatX;
+        layer.repeatY = c.repeatY;
+        const std::vector<WorldRect> copies = tld::ImageLayerCopies(layer, view);
+        ASSERT_EQ(copies.size(), c.lefts.size());
+        for (size_t i = 0; i < copies.size(); ++i) {
+            EXPECT_FLOAT_EQ(copies[i].minX, c.lefts[i]) << i;
+            EXPECT_FLOAT_EQ(copies[i].maxY, c.tops[i]) << i;
+            EXPECT_FLOAT_EQ(copies[i].maxX - copies[i].minX, 2.0f) << i;
+            EXPECT_FLOAT_EQ(copies[i].maxY - copies[i].minY, 1.0f) << i;
+        }
+    }
+}
+
+TEST(ImageLayerCopiesTest, TinyPicturesWideViewsAndNoSizeStayBounded)
+{
+    tld::ImageLayer tiny;
+    tiny.width = tiny.height = 0.001f;
+    tiny.repeatX = tiny.repeatY = true;
+    EXPECT_EQ(tld::ImageLayerCopies(tiny, {-10.0f, -10.0f, 10.0f, 10.0f}).size(), tld::MostImageCopies);
+    EXPECT_EQ(tld::ImageLayerCopies(tiny, {-1e30f, -1e30f, 1e30f, 1e30f}).size(), tld::MostImageCopies);
+    constexpr float far = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE(tld::ImageLayerCopies(tiny, {-far, -far, far, far}).empty()) << "the whole plane has no copies to count";
+    tld::ImageLayer empty;
+    empty.repeatX = true;
+    EXPECT_TRUE(tld::ImageLayerCopies(empty, {-1.0f, -1.0f, 1.0f, 1.0f}).empty());
+}
+
+class ParallaxMapTest : public LevelScene {
+protected:
+    void TearDown() override
+    {
+        CameraView = CameraViewRecord{};
+        LevelScene::TearDown();
+    }
+};
+
+TEST_F(ParallaxMapTest, GroupFactorsMultiplyAndEachFactorIsARunInLayerOrder)
+{
+    const tld::Map& map = Load("parallax.json");
+    ASSERT_EQ(map.Runs().size(), 2u);
+    EXPECT_FLOAT_EQ(map.Runs()[0].parallax._x, 1.0f);
+    EXPECT_FLOAT_EQ(map.Runs()[0].parallax._y, 1.0f);
+    EXPECT_FLOAT_EQ(map.Runs()[1].parallax._x, 0.25f);
+    EXPECT_FLOAT_EQ(map.Runs()[1].parallax._y, 0.5f);
+    EXPECT_EQ(map.Runs()[0].batchCount + map.Runs()[1].batchCount, map.Batches().size());
+    EXPECT_FLOAT_EQ(map.ParallaxOrigin()._x, 0.0f);
+    EXPECT_FLOAT_EQ(map.ParallaxOrigin()._y, 0.0f);
+    EXPECT_EQ(map.Layers()[1].layers[0].looks.parallaxX, 0.5f) << "the layer keeps its own factor";
+}
+
+// Both formats, as the editor saves them: the XML form is the editor's export
+// of the JSON one.
+TEST_F(ParallaxMapTest, ImageLayersTakeTheLooksOfTheirGroupsInEitherFormat)
+{
+    for (const char* name : {"image_looks.json", "image_looks.tmx"}) {
+        SCOPED_TRACE(name);
+        const tld::Map& map = Load(name);
+        ASSERT_EQ(map.ImageLayers().size(), 1u) << "the hidden group's picture is left out";
+        const tld::ImageLayer& layer = map.ImageLayers()[0];
+        // Offsets add: (100 + 50, 0 + 25) pixels from the 400 x 200 map's top-left.
+        EXPECT_FLOAT_EQ(layer.left, -0.25f);
+        EXPECT_FLOAT_EQ(layer.top, 0.375f);
+        // Tint and opacity multiply: 0.5 x 0.5 into the tint's alpha.
+        EXPECT_FLOAT_EQ(layer.tint[0], 1.0f);
+        EXPECT_NEAR(layer.tint[1], 128.0f / 255.0f, 1e-6f);
+        EXPECT_NEAR(layer.tint[2], 64.0f / 255.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(layer.tint[3], 0.25f);
+        ASSERT_EQ(map.Runs().size(), 1u);
+        EXPECT_EQ(map.Runs()[0].image, 0);
+        EXPECT_FLOAT_EQ(map.Runs()[0].parallax._x, 0.25f) << "the group's 0.5 times the layer's 0.5";
+        EXPECT_FLOAT_EQ(map.Runs()[0].parallax._y, 0.25f);
+        EXPECT_FLOAT_EQ(map.ParallaxOrigin()._x, -0.5f);
+        EXPECT_FLOAT_EQ(map.ParallaxOrigin()._y, 0.25f);
+    }
+}
+
+TEST_F(ParallaxMapTest, XmlMapsGiveTheirLayersTheFactorsOfTheirJsonForms)
+{
+    const tld::Map& json = Load("parallax.json");
+    const tld::Map& xml = Load("parallax.tmx");
+    ASSERT_EQ(xml.Runs().size(), json.Runs().size());
+    for (size_t i = 0; i < json.Runs().size(); ++i) {
+        EXPECT_EQ(xml.Runs()[i].parallax, json.Runs()[i].parallax) << i;
+        EXPECT_EQ(xml.Runs()[i].batchCount, json.Runs()[i].batchCount) << i;
+    }
+    EXPECT_EQ(xml.ParallaxOrigin(), json.ParallaxOrigin());
+}
+
+// Under the default camera a world point x, y shows where the point
+// (x - camera x, y - camera y) does with the camera at the origin.
+TEST_F(ParallaxMapTest, ALayerOfFactorAQuarterMovesAQuarterAsFarAsTheCamera)
+{
+    Load("parallax.json");
+    CameraView.x = 0.4f;
+    CameraView.y = 0.2f;
+    Render();
+    EXPECT_TRUE(Near(PixelAtWorld(-0.75f - 0.4f, 0.25f - 0.2f), Red, 8)) << "factor 1 follows the world";
+    // The far tile (0.75, -0.25) is seen from (0.4 * 0.25, 0.2 * 0.5).
+    EXPECT_TRUE(Near(PixelAtWorld(0.75f - 0.1f, -0.25f - 0.1f), Green, 8)) << PixelAtWorld(0.65f, -0.35f);
+    EXPECT_TRUE(Near(PixelAtWorld(0.75f - 0.4f - 0.02f, -0.25f - 0.2f), Black, 8)) << "not where factor 1 puts it";
+}
+
+TEST_F(ParallaxMapTest, ImageLayersShowTheirPictureRepeatedAndWithTheirOpacity)
+{
+    testing::internal::CaptureStdout();
+    const tld::Map& map = Load("image_layers.json");
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(trace, HasSubstr("image layer \"lost\": image \"images/none.png\" did not load; layer skipped"));
+    EXPECT_THAT(trace, HasSubstr("image layer \"escaping\": image \"../../../../etc/passwd.png\" lies outside the "
+                                 "asset folders; not loaded"));
+    ASSERT_EQ(map.ImageLayers().size(), 2u);
+    EXPECT_FLOAT_EQ(map.ImageLayers()[0].width, 1.0f);
+    EXPECT_FLOAT_EQ(map.ImageLayers()[0].height, 0.5f);
+    EXPECT_FLOAT_EQ(map.ImageLayers()[1].left, 0.0f);
+    EXPECT_FLOAT_EQ(map.ImageLayers()[1].top, 0.0f);
+    Render();
+    struct Probe {
+        const char* where;
+        float x, y;
+        Rgba colour;
+    };
+    const Probe probes[] = {
+        {"the strip as placed", -0.25f, 0.25f, Orange},
+        {"its left half", -0.75f, 0.25f, Grey},
+        {"the copy to its right", 0.75f, 0.25f, Orange},
+        {"a copy left of the map", -1.25f, 0.25f, Orange},
+        {"two copies right, beyond the map", 1.25f, 0.25f, Grey},
+        {"the veil at half opacity", 0.75f, -0.25f, Rgba{100, 60, 20, 255}},
+        {"the veil is not repeated", 1.25f, -0.25f, Black},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.where);
+        // The window's alpha keeps what blending left there: the colour is what shows.
+        Rgba seen = PixelAtWorld(p.x, p.y);
+        seen[3] = 255;
+        EXPECT_TRUE(Near(seen, p.colour, 10)) << seen;
+    }
+}
+
+} // namespace
+} // namespace Tovel::Testing
