@@ -39,7 +39,7 @@ void BehaviorCheckpoint::LightLantern()
     particles.StartLanternSparkle(glass._x, glass._y);
     const Vector2D above = glass - _owner->Get<Transform>(TransformType)->_translation;
     particles.StartLanternFireflies(_owner, Float2{above._x, above._y});
-    QueueSound(onStudioSysPlay, "Others_Checkpoint");
+    QueueSoundAt(onStudioSysPlay, "Others_Checkpoint", _owner);
 }
 
 void BehaviorCheckpoint::OnTouch(EventData contact)
