@@ -15,28 +15,9 @@ width=1280
 height=720
 ui="$(dirname "$game")/Assets/Data/JSON/UI"
 
-work="$(mktemp -d)"
-log="$work/game.log"
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "drive_game: $*" >&2
-  if grep -q -m1 'ERROR: AddressSanitizer\|runtime error' "$log" 2>/dev/null; then
-    echo "--- the sanitizer's report ---" >&2
-    grep -v '^~' "$log" | grep -A 40 -m1 'ERROR: AddressSanitizer\|runtime error' >&2
-  else
-    echo "--- last lines of the game's output ---" >&2
-    tail -n 40 "$log" >&2 || true
-  fi
-  exit 1
-}
+script_name=drive_game
+# shellcheck source=session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 # Started without its data folder, the game says where it looked, in one line,
 # and stops with a failure status before it opens a window.
@@ -50,34 +31,15 @@ grep -qF "no \"Assets\" folder in \"$work/bare\"" "$work/bare.log" ||
   fail "without Assets the game did not name where it looked: $(cat "$work/bare.log")"
 echo "drive_game: without Assets: $(cat "$work/bare.log")"
 
-# Our own display: other tests' windows on a shared one would take the focus.
-Xvfb -displayfd 5 -screen 0 "${width}x${height}x24" -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+start_display "$width" "$height"
 
 # Settings of its own: none of the player's, and none left behind.
 export XDG_CONFIG_HOME="$work/config"
-ALSOFT_DRIVERS=null "$game" >"$log" 2>&1 &
-game_pid=$!
-seen=0
+start_game "$game"
 
-# Waits for a line matching the pattern after the last one awaited.
 await() {
-  local pattern="$1" deadline=$((SECONDS + ${2:-60}))
-  while true; do
-    local found
-    found="$(tail -n +"$((seen + 1))" "$log" | grep -n -m1 -- "$pattern" | cut -d: -f1 || true)"
-    if [ -n "$found" ]; then
-      seen=$((seen + found))
-      echo "drive_game: seen '$pattern'"
-      return
-    fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for '$pattern'"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no '$pattern' within ${2:-60} s"
-    sleep 0.1
-  done
+  await_line "$@" >/dev/null
+  echo "drive_game: seen '$1'"
 }
 
 shot() {
@@ -210,13 +172,5 @@ await "page 3 shown"
 shot 13-confirm-quit
 click ButtonYes
 
-status=0
-for _ in $(seq 300); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not quit"
-wait "$game_pid" || status=$?
-game_pid=""
-[ "$status" -eq 0 ] || fail "the game exited with status $status"
+await_exit
 echo "drive_game: the whole flow ran and the game quit with status 0"

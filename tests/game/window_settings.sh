@@ -14,68 +14,13 @@ width=1280
 height=720
 here="$(dirname "${BASH_SOURCE[0]}")"
 
-work="$(mktemp -d)"
-log="$work/game.log"
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+script_name=window_settings
+# shellcheck source=session.sh
+source "$here/session.sh"
 
-fail() {
-  echo "window_settings: $*" >&2
-  echo "--- last lines of the game's output ---" >&2
-  tail -n 30 "$log" >&2 || true
-  exit 1
-}
-
-Xvfb -displayfd 5 -screen 0 "${width}x${height}x24" -nolisten tcp 5>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+start_display "$width" "$height"
 export XDG_CONFIG_HOME="$work/config"
 settings="$XDG_CONFIG_HOME/mirewick/settings.json"
-
-seen=0
-start() {
-  : >"$log"
-  seen=0
-  ALSOFT_DRIVERS=null "$game" >"$log" 2>&1 &
-  game_pid=$!
-}
-
-# Waits for a line matching the pattern after the last one awaited; prints it.
-await() {
-  local pattern="$1" deadline=$((SECONDS + ${2:-60}))
-  while true; do
-    local found
-    found="$(tail -n +"$((seen + 1))" "$log" | grep -n -m1 -- "$pattern" || true)"
-    if [ -n "$found" ]; then
-      seen=$((seen + ${found%%:*}))
-      echo "${found#*:}"
-      return
-    fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for '$pattern'"
-    [ "$SECONDS" -lt "$deadline" ] || fail "no '$pattern' within ${2:-60} s"
-    sleep 0.1
-  done
-}
-
-await_exit() {
-  local status=0
-  for _ in $(seq 300); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not quit"
-  wait "$game_pid" || status=$?
-  game_pid=""
-  [ "$status" -eq 0 ] || fail "the game exited with status $status"
-}
 
 # x y width height of the game's window, as the X server has it.
 geometry() {
@@ -86,12 +31,12 @@ geometry() {
 }
 
 # First run: fullscreen, then F11.
-start
-await "Graphics System: fullscreen" >/dev/null
-await "scene 13 loaded" >/dev/null
+start_game "$game"
+await_line "Graphics System: fullscreen" >/dev/null
+await_line "scene 13 loaded" >/dev/null
 [ ! -e "$settings" ] || fail "a settings file before any change"
 xdotool key F11
-placed="$(await "Graphics System: windowed at")"
+placed="$(await_line "Graphics System: windowed at")"
 echo "window_settings: first run: $placed"
 read -r x y w h < <(geometry)
 echo "window_settings: window at $x $y, $w x $h"
@@ -101,7 +46,8 @@ grep -q '"fullscreen": false' "$settings" || fail "the settings file does not sa
 # Quit through the close button's question, still during the logos: Yes is
 # the answer, not a skip of the intro.
 /usr/bin/python3 "$here/close_window.py" "$(xdotool search --name Mirewick | head -n 1)"
-await "page 3 shown" >/dev/null
+await_line "page 3 shown" >/dev/null
+sleep 0.5 # as a player would: the question has come up before the pointer goes to Yes
 yes_x=$((w / 2 + (-35 * h / 2) / 100))
 yes_y=$((h / 2 + (70 * h / 2) / 100))
 xdotool mousemove --window "$(xdotool search --name Mirewick | head -n 1)" "$yes_x" "$yes_y"
@@ -113,12 +59,12 @@ await_exit
 echo "window_settings: the first run quit from the logos' question"
 
 # Second run: windowed from the start, at the same place.
-start
-again="$(await "Graphics System: windowed at")"
+start_game "$game"
+again="$(await_line "Graphics System: windowed at")"
 echo "window_settings: second run: $again"
 grep -q "Graphics System: fullscreen" "$log" && fail "the second run went fullscreen"
 [ "${again#*Graphics System: }" = "${placed#*Graphics System: }" ] || fail "not at the first run's place"
-await "scene 13 loaded" >/dev/null
+await_line "scene 13 loaded" >/dev/null
 sleep 0.5
 read -r x2 y2 w2 h2 < <(geometry)
 echo "window_settings: window at $x2 $y2, $w2 x $h2"
