@@ -56,6 +56,7 @@ TEST_F(RespawnTest, LandingInGoopStartsOneDeathAndTheDeathMarkerOneRespawn)
     EXPECT_EQ(BodyOf(hero)._velocity._x, 0.0f);
     Turns(30); // the hero keeps touching the goop while it dies
     EXPECT_EQ(Deaths(), 1);
+    EXPECT_EQ(Progress.deaths, 1);
     EXPECT_EQ(ignored, 1);
     EXPECT_FALSE(Progress.respawned);
 
@@ -69,8 +70,10 @@ TEST_F(RespawnTest, LandingInGoopStartsOneDeathAndTheDeathMarkerOneRespawn)
     EXPECT_FALSE(Progress.dying);
     EXPECT_TRUE(Progress.respawned);
 
+    EXPECT_EQ(Progress.deaths, 1) << "the respawn is no second death";
     ASSERT_TRUE(DieInTheGoop(hero)) << "the next landing in goop is a new death";
     EXPECT_EQ(Deaths(), 2);
+    EXPECT_EQ(Progress.deaths, 2);
     EXPECT_FALSE(Progress.respawned);
 }
 
