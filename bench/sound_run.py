@@ -52,12 +52,10 @@ def log(text):
 
 def make_course(assets, work):
     """A copy of the data with the shipped map's first stretch rearranged."""
+    # A whole copy (a few megabytes): the game does not follow links that
+    # lead out of its asset folder.
     target = os.path.join(work, "Assets")
-    os.makedirs(target)
-    for entry in os.listdir(assets):
-        if entry != "Data":
-            os.symlink(os.path.realpath(os.path.join(assets, entry)), os.path.join(target, entry))
-    shutil.copytree(os.path.join(assets, "Data"), os.path.join(target, "Data"))
+    shutil.copytree(os.path.realpath(assets), target)
     path = os.path.join(target, "Data", "JSON", "LevelFiles", MAP)
     with open(path) as source:
         level = json.load(source)
@@ -83,7 +81,7 @@ def make_course(assets, work):
     place(layers["Leaves"]["objects"][0], hero_x + 1.0 - 0.275, ground + 0.44 - 0.25)
     rock = hero_x + MUSHROOM_AHEAD + 7.5
     place(first("Props", "Rock.json"), rock - 0.5, ground + 0.02)
-    place(first("Props", "Goop_3.json"), rock + 1.8, ground)
+    place(first("Props", "Goop_2.json"), rock + 1.8, ground)
     with open(path, "w") as out:
         json.dump(level, out)
     return work
