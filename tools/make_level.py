@@ -24,9 +24,12 @@ platform's is its centre), "leaves" (single, lines, or arcs with "lift"), and
 walking right, jumping at either end of each "jump_window" pair, and passed
 when it stands in "target". "without" takes objects away, "expect": "blocked"
 turns the move into one that must fail, "platforms" holds platforms still at
-the given band ends (centre x, y), "release_at" lets go of the walk key
-there, "recovery" marks a way back up after a miss (checked, not played by
-the bot).
+the given band ends (centre x, y), "ride" ({"board": [earliest, latest],
+"leave": [earliest, latest]}, in turns) sets the first of them off from its
+band end instead: the hero waits that long after the platform comes to rest,
+walks aboard, stands, and walks off that long after it rests at the far end;
+"release_at" lets go of the walk key there, "recovery" marks a way back up
+after a miss (checked, not played by the bot).
 """
 import json
 import os
@@ -320,7 +323,7 @@ def map_document(grid, tilesets, layers):
 EDITOR_IMAGES = [
     ("leaf", "../../../Art/VFX/leaf_gold_collectable.png", 256, 256),
     ("rock", "../../../Art/Props/props_platforms_rock_256.png", 256, 256),
-    ("platform", "../../../Art/Props/props_floating_platform.png", 512, 128),
+    ("platform", "../../../Art/Props/props_floating_platform.png", 852, 128),
     ("wall", "../../../Art/Props/DefaultIcon.png", 128, 128),
     ("mushroom_up", "../../../Art/Tiles/Editor/mushroom_up.png", 256, 256),
     ("mushroom_right", "../../../Art/Tiles/Editor/mushroom_right.png", 256, 256),

@@ -706,6 +706,8 @@ LABELS = [("UI/Text/play.png", "Play"), ("UI/Text/options.png", "Options"), ("UI
           ("UI/Text/main_menu.png", "Main menu"), ("UI/Text/yes.png", "Yes"), ("UI/Text/no.png", "No")]
 
 BAR_Y = -0.8
+# Beside the level's credits roll, which the view holds in its middle: clear of its right edge.
+LEVEL_CREDITS_BUTTON_X = 1.40
 VOLUME_ROW_Y = [-0.27, -0.42, -0.57]
 VOLUME_TITLE = (0.5, 0.11)
 CONTROLS_PANEL = (3.2, 1.18)
@@ -783,7 +785,7 @@ def widgets():
         *key_buttons(CONTROLS_PANEL_Y),
         button("ButtonBackControls", 0, BAR_Y, "UI/Text/back.png", "onMenuChange", PREVIOUS_PAGE),
         # The page shown when a credits roll ends: back to the main menu.
-        button("ButtonMMCredits", bar[3], BAR_Y, "UI/Text/main_menu.png", "onTrySceneChange", MENU_SCENE),
+        button("ButtonMMCredits", LEVEL_CREDITS_BUTTON_X, BAR_Y, "UI/Text/main_menu.png", "onTrySceneChange", MENU_SCENE),
         # Credits page. The credits-end event goes first, while the page is
         # still the credits page: with its data it also brings back the pause
         # music in the level, which going back alone does not.

@@ -1,6 +1,8 @@
 #include "gameplay/LevelStage.h"
 
 #include "behaviors/BehaviorCamera.h"
+#include "behaviors/BehaviorCameraFollowee.h"
+#include "behaviors/BehaviorCollectableCounter.h"
 #include "behaviors/BehaviorLevelStats.h"
 #include "graphics/GlyphText.h"
 #include "particles/CreditsUpdaters.h"
@@ -114,6 +116,43 @@ TEST_F(LevelStatsTest, TheLinesStandBesideTheRollOnItsWiderSide)
                                     first->Anchor()._x > Roll::RollX + Roll::RollWidth / 2.0f;
         EXPECT_TRUE(clearOfTheRoll);
     }
+}
+
+TEST_F(LevelStatsTest, OnceTheCreditsRollTheViewHoldsOnTheRollAndTheLeafDisplayGoes)
+{
+    Entity* hero = Place("Slime", {130.0f, 0.0f});
+    auto* followee = new BehaviorCameraFollowee("Player Camera Controller");
+    BehaviorSystem::Get()["Player Camera Controller"] = {true, followee};
+    hero->AddComponent(followee);
+    CameraWithStats();
+    auto* counter = new BehaviorCollectableCounter("zzCollectable Counter");
+    BehaviorSystem::Get()["zzCollectable Counter"] = {true, counter};
+    EntityManager::Get().Find("Camera")->AddComponent(counter);
+    Turns(5);
+    ASSERT_FALSE(stats->Finished());
+    EXPECT_FALSE(counter->hidden);
+    EXPECT_NEAR(followee->target._x, 130.0f + followee->lookAhead, 1e-3f) << "following the hero";
+
+    using Roll = ParticleSystem::CreditsUpdater;
+    struct Case {
+        const char* where;
+        float heroX;
+        float viewX;
+    };
+    const Case cases[] = {
+        {"just past the credits line", Roll::StartX + 0.5f, Roll::RollX},
+        {"within reach right of the roll", Roll::RollX + followee->heldReach - 0.5f, Roll::RollX},
+        {"at the far wall", Roll::RollX + followee->heldReach + 2.0f, Roll::RollX + 2.0f},
+        {"back beyond reach left", Roll::RollX - followee->heldReach - 1.0f, Roll::RollX - 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        TransformOf(hero).SetTranslation({c.heroX, 0.0f});
+        Turns(2);
+        EXPECT_NEAR(followee->target._x, c.viewX, 1e-3f);
+    }
+    EXPECT_TRUE(counter->hidden);
+    EXPECT_EQ(counter->backdrop->_translation._x, BehaviorCollectableCounter::Hidden + counter->backdropOffset._x);
 }
 
 } // namespace

@@ -27,8 +27,18 @@ struct RouteMove {
     std::string name;
     Vector2D start;
     std::vector<std::pair<float, float>> windows;
-    // Where a moving platform is held (a band end, x and y) for the move.
+    // Where a moving platform is held (a band end, x and y) for the move;
+    // for a ride, the end it sets out from.
     std::vector<Vector2D> platforms;
+    // A ride on the first platform: the hero waits `board` turns (earliest,
+    // latest) after the platform comes to rest at the near end, walks aboard
+    // and stands; when the platform rests at the far end it waits `leave`
+    // turns and walks off.
+    struct Ride {
+        std::pair<int, int> board;
+        std::pair<int, int> leave;
+    };
+    std::optional<Ride> ride;
     float targetLeft = 0.0f;
     float targetRight = 0.0f;
     float targetFeet = 0.0f;
@@ -99,6 +109,11 @@ inline LevelRoute ReadLevelRoute(const std::string& path)
         move.targetLeft = number(target["x"][0]);
         move.targetRight = number(target["x"][1]);
         move.targetFeet = number(target["y"]);
+        if (entry.HasMember("ride")) {
+            const rapidjson::Value& ride = entry["ride"];
+            move.ride = RouteMove::Ride{{ride["board"][0].GetInt(), ride["board"][1].GetInt()},
+                                        {ride["leave"][0].GetInt(), ride["leave"][1].GetInt()}};
+        }
         if (entry.HasMember("release_at"))
             move.releaseAt = number(entry["release_at"]);
         if (entry.HasMember("turns"))

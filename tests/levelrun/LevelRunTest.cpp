@@ -3,6 +3,7 @@
 // them, the real systems turn by turn, the game window under Xvfb.
 #include "levelrun/LevelRoute.h"
 
+#include "behaviors/BehaviorMovementAI.h"
 #include "behaviors/BehaviorObject.h"
 #include "behaviors/PlayerController.h"
 #include "core/Engine.h"
@@ -30,7 +31,8 @@ constexpr float CreditsX = 135.0f;
 constexpr int CreditsPage = 5;
 // Far enough before a jump to be at full speed when it comes.
 constexpr float RunUp = 0.8f;
-constexpr float PlatformReach = 1.5f; // half the platform and the hero's radius
+constexpr float RestingReach = 0.05f;  // a platform this near a band end is there
+constexpr float RideStandBack = 1.0f;  // a rider stops this far short of the platform's middle
 constexpr int DrawEvery = 4;
 constexpr int HeldUpTurns = 20;
 constexpr int JumpTakeOffTurns = 4;
@@ -43,10 +45,6 @@ constexpr float RestingFall = -0.05f;
 constexpr float RunUpBeforeObstacle = 1.0f;
 constexpr float BrakingDistance = 0.5f; // from walking speed, key let go
 constexpr float JumpBeforeObstacle = 0.6f;
-// Measured on the level: turns from a running jump to landing a little
-// higher, turns a platform rests at a band end.
-constexpr float BoardingFlightTurns = 90.0f;
-constexpr float PauseTurns = 59.0f;
 
 class LevelRunTest : public LevelStage {
 protected:
@@ -238,14 +236,19 @@ protected:
     }
 
     // The moving platform nearest to x.
-    float PlatformNear(float x) const
+    Entity* PlatformNear(float x) const
     {
-        float nearest = std::numeric_limits<float>::max();
+        Entity* nearest = nullptr;
         for (const std::string& name : Progress.movingPlatforms)
             if (Entity* platform = EntityManager::Get().Find(name))
-                if (std::abs(Where(platform)._x - x) < std::abs(nearest - x))
-                    nearest = Where(platform)._x;
+                if (!nearest || std::abs(Where(platform)._x - x) < std::abs(Where(nearest)._x - x))
+                    nearest = platform;
         return nearest;
+    }
+    // A platform resting at a band end (x), as a player sees it: still, there.
+    static bool RestingAt(Entity* platform, float x)
+    {
+        return std::abs(Where(platform)._x - x) < RestingReach && BodyOf(platform)._velocity._x == 0.0f;
     }
 
     // Pushed on, a rock would go into the ledge it is to be climbed at.
@@ -272,49 +275,46 @@ protected:
         return failure.empty() ? Stop() : failure;
     }
 
-    // Gets into place for a move: walking up to its start, or for a move that
-    // needs a platform, waiting until the platform is where the move needs it.
-    std::string Approach(const RouteMove& move, const std::vector<float>& jumps)
+    // Gets into place for a move: walking up to its start.
+    std::string Approach(const RouteMove& move)
     {
-        if (move.platforms.empty()) {
+        if (!move.ride)
             return PlayUntil([&] { return Hero()._x >= move.start._x; }, 3000, true);
+        std::string failure = PlayUntil([&] { return Hero()._x >= move.start._x - BrakingDistance; }, 3000, true);
+        return failure.empty() ? Stop() : failure;
+    }
+
+    // A ride as a player takes it: waits on the shore until the platform
+    // rests at the near end, walks aboard and stands, waits for it to rest
+    // at the far end, then walks on.
+    std::string Ride(const RouteMove& move)
+    {
+        Entity* platform = PlatformNear(move.platforms.front()._x);
+        if (!platform)
+            return "no platform near x " + std::to_string(move.platforms.front()._x);
+        const float nearEnd = move.platforms.front()._x;
+        const float farEnd = 2.0f * BehaviorOf<BehaviorMovementAI>(platform).start._x - nearEnd;
+        std::string failure = PlayUntil([&] { return RestingAt(platform, nearEnd); }, 3000, false);
+        if (failure.empty()) {
+            walkUntil = std::numeric_limits<float>::max();
+            failure = PlayUntil([&] { return Standing() && Hero()._x > Where(platform)._x - RideStandBack; }, 600,
+                                true);
         }
-        const float platformAt = move.platforms.front()._x;
-        const bool riding = std::abs(PlatformNear(Hero()._x) - Hero()._x) < PlatformReach;
-        if (riding) {
-            SetKey(GLFW_KEY_D, false);
-        } else {
-            const float stopAt = jumps.front() - RunUp;
-            std::string failure = BackTo(stopAt);
-            if (failure.empty())
-                failure = PlayUntil([&] { return Hero()._x >= stopAt - BrakingDistance; }, 3000, true);
-            if (failure.empty())
-                failure = Stop();
-            if (!failure.empty())
-                return failure;
-        }
-        if (riding)
-            return PlayUntil([&] { return std::abs(PlatformNear(platformAt) - platformAt) < 0.05f; }, 1000, false);
-        // Off at the moment that brings the hero down on the platform in the
-        // middle of its pause at the band end.
-        const float leadTurns = (jumps.front() - Hero()._x) / runningSpeed + BoardingFlightTurns - PauseTurns / 2;
-        float platformBefore = PlatformNear(platformAt);
-        return PlayUntil(
-            [&] {
-                const float platform = PlatformNear(platformAt);
-                const float approach = std::abs(platformBefore - platformAt) - std::abs(platform - platformAt);
-                platformBefore = platform;
-                return approach > 0.0f && std::abs(platform - platformAt) <= leadTurns * approach;
-            },
-            1000, false);
+        if (failure.empty())
+            failure = Stop();
+        if (failure.empty())
+            failure = PlayUntil([&] { return RestingAt(platform, farEnd); }, 3000, false);
+        return failure;
     }
 
     std::string Make(const RouteMove& move)
     {
         const std::vector<float> jumps = move.MiddleJumps();
-        std::string failure = Approach(move, jumps);
+        std::string failure = Approach(move);
         if (!failure.empty())
             return "getting to the start: " + failure;
+        if (move.ride && !(failure = Ride(move)).empty())
+            return "riding: " + failure;
         walkUntil = move.releaseAt.value_or(std::numeric_limits<float>::max());
         size_t nextJump = 0;
         awaitingTakeOff = false;
@@ -328,8 +328,6 @@ protected:
                            Standing() && !jumpHeld) {
                     awaitingTakeOff = true;
                     Jump();
-                } else if (!move.platforms.empty() && nextJump == jumps.size() && !rising && Standing()) {
-                    walkUntil = Hero()._x; // landed on the platform: stand and ride
                 }
                 const bool inTarget = Hero()._x >= move.targetLeft && Hero()._x <= move.targetRight &&
                                       std::abs(Feet() - move.targetFeet) < 0.02f && Velocity()._y <= 0.0f;

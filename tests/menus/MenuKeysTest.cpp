@@ -236,6 +236,22 @@ TEST_F(MenuKeys, InTheLevelEscapeIsLeftToPausingAndThePadsBackResumesFromThePaus
     EXPECT_EQ(pauses, 2);
 }
 
+TEST_F(MenuKeys, TheLevelsCreditsPageOpensUnfocusedSoAJumpDoesNotLeaveTheLevel)
+{
+    menu.ChangePage(NoPage);
+    EnterScene(SceneIndex::Level);
+    Show({MenuCreditsPage});
+    EXPECT_EQ(menu.Focus().Focused(), "");
+    for (int key : {GLFW_KEY_SPACE, GLFW_KEY_ENTER}) {
+        Key(key);
+        EXPECT_EQ(menu.PendingScene(), -1) << key;
+    }
+    Key(GLFW_KEY_DOWN);
+    EXPECT_EQ(menu.Focus().Focused(), "ButtonMMCredits");
+    Key(GLFW_KEY_ENTER);
+    EXPECT_EQ(menu.PendingScene(), SceneIndex::Menu);
+}
+
 // One engine turn: the hover measured last turn arrives with the queued
 // events, the mouse events of the turn come in, the widgets update, and the
 // collision pass measures the cursor where it is now.

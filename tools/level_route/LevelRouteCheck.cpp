@@ -59,6 +59,8 @@ constexpr float SameHeight = 0.01f;
 constexpr float FallDepth = 15.0f;
 constexpr float Parked = -1000.0f; // far under the map: objects a move does without
 constexpr float CreditsX = 135.0f; // past it the level is over
+constexpr float PastEnd = 0.001f;  // a ride's platform set just beyond its band end
+constexpr float AboardMargin = 0.5f; // past the platform's near edge, a rider stands
 
 struct Bounds {
     float left, right, bottom, top;
@@ -171,6 +173,14 @@ public:
                 nearest = entity.get();
         return nearest;
     }
+    // The moving platform standing nearest to x, if any.
+    Entity* PlatformNear(float x) const
+    {
+        const std::vector<Entity*> platforms = Platforms();
+        const auto nearest = std::ranges::min_element(
+            platforms, {}, [x](Entity* platform) { return std::fabs(TransformOf(platform)._translation._x - x); });
+        return nearest == platforms.end() ? nullptr : *nearest;
+    }
     std::vector<Entity*> Platforms() const
     {
         std::vector<Entity*> platforms;
@@ -279,7 +289,7 @@ public:
                 placed_.push_back({&object, entity, TransformOf(entity)._translation});
         for (Entity* platform : world.Platforms())
             if (auto* drive = platform->Get<BehaviorMovementAI>(BehaviorType))
-                drive->velocity = {}; // held where each move puts it
+                speeds_.push_back({drive, drive->velocity});
     }
 
     void Arrange(const RouteMove& move)
@@ -294,6 +304,8 @@ public:
             if (auto* body = placed.entity->Get<RigidBody>(RigidBodyType))
                 body->_velocity = {};
         }
+        for (auto& [drive, speed] : speeds_)
+            drive->velocity = {}; // held where each move puts it
         std::vector<Entity*> platforms = world_.Platforms();
         for (Entity* platform : platforms)
             TransformOf(platform).SetTranslation({TransformOf(platform)._translation._x, Parked});
@@ -301,10 +313,13 @@ public:
             auto nearest = std::ranges::min_element(platforms, {}, [&](Entity* platform) {
                 return std::fabs(HomeOf(platform) - wanted._x);
             });
-            if (nearest != platforms.end()) {
+            if (nearest == platforms.end())
+                continue;
+            if (move.ride && wanted == move.platforms.front())
+                SetOff(*nearest, wanted);
+            else
                 TransformOf(*nearest).SetTranslation(wanted);
-                platforms.erase(nearest);
-            }
+            platforms.erase(nearest);
         }
     }
 
@@ -314,6 +329,21 @@ private:
         Entity* entity;
         Vector2D home;
     };
+    // A ride's platform at its speed, just past the band end it is at: it
+    // comes to rest there with the next turn, as it does at every end.
+    void SetOff(Entity* platform, Vector2D end)
+    {
+        auto* drive = platform->Get<BehaviorMovementAI>(BehaviorType);
+        const auto speed = std::ranges::find(speeds_, drive, &std::pair<BehaviorMovementAI*, Vector2D>::first);
+        if (!drive || speed == speeds_.end())
+            return;
+        const float outward = end._x >= drive->start._x ? 1.0f : -1.0f;
+        drive->velocity = speed->second;
+        drive->direction._x = outward;
+        drive->factor._x = 1.0f;
+        drive->pauseTimer.Stop();
+        TransformOf(platform).SetTranslation({end._x + outward * PastEnd, end._y});
+    }
     static std::string Prefix(const std::string& kind)
     {
         return kind.starts_with("Mushroom") ? "Mushroom" : kind;
@@ -326,12 +356,86 @@ private:
 
     LevelWorld& world_;
     std::vector<Placed> placed_;
+    std::vector<std::pair<BehaviorMovementAI*, Vector2D>> speeds_;
+};
+
+// The walk key on a ride, as a player works it: waits for the platform to
+// rest at the near end and a while more, walks aboard and stands; when it
+// rests at the far end, waits again and walks off.
+class RideKeys {
+public:
+    // `waits`: turns before boarding, turns at the far end before leaving.
+    RideKeys(LevelWorld& world, Entity* platform, std::pair<int, int> waits, int walkKey)
+        : world_(world), platform_(platform), waits_(waits), walkKey_(walkKey),
+          setOffX_(platform ? TransformOf(platform)._translation._x : 0.0f)
+    {
+    }
+
+    void Turn(int turn)
+    {
+        if (!platform_)
+            return;
+        switch (stage_) {
+        case Stage::Waiting:
+            if (turn >= waits_.first)
+                Walk(true, Stage::Boarding);
+            break;
+        case Stage::Boarding:
+            if (Aboard())
+                Walk(false, Stage::Riding);
+            break;
+        case Stage::Riding:
+            if (RestingAtFarEnd()) {
+                restedAt_ = turn;
+                stage_ = Stage::Resting;
+            }
+            break;
+        case Stage::Resting:
+            if (turn - restedAt_ >= waits_.second)
+                Walk(true, Stage::Leaving);
+            break;
+        case Stage::Leaving:
+            break;
+        }
+    }
+
+private:
+    enum class Stage { Waiting, Boarding, Riding, Resting, Leaving };
+    void Walk(bool down, Stage next)
+    {
+        world_.Key(walkKey_, down);
+        stage_ = next;
+    }
+    bool Aboard() const
+    {
+        const auto* box = platform_->Get<BoxCol>(ColliderType);
+        if (!box || !world_.collider->_onGround)
+            return false;
+        const Bounds deck = BoundsOf(*box);
+        return world_.Hero()._x > deck.left + AboardMargin && world_.Hero()._x < deck.right - AboardMargin &&
+               std::fabs(world_.Feet() - deck.top) < FeetTolerance;
+    }
+    bool RestingAtFarEnd() const
+    {
+        const auto* body = platform_->Get<RigidBody>(RigidBodyType);
+        return body && body->_velocity._x == 0.0f && std::fabs(TransformOf(platform_)._translation._x - setOffX_) > 1.0f;
+    }
+
+    LevelWorld& world_;
+    Entity* platform_;
+    std::pair<int, int> waits_;
+    int walkKey_;
+    float setOffX_;
+    Stage stage_ = Stage::Waiting;
+    int restedAt_ = 0;
 };
 
 // One play of a move: walking from its start, a jump at each of
 // `jumps` pressed in the given turn of the resting bob (0: the turn the hero
-// rests at vertical speed 0, 1: the turn after, one push fewer).
-Outcome Play(LevelWorld& world, const RouteMove& move, std::vector<float> jumps, int bobTurn)
+// rests at vertical speed 0, 1: the turn after, one push fewer); on a ride,
+// the walk key worked with the given `rideWaits`.
+Outcome Play(LevelWorld& world, const RouteMove& move, std::vector<float> jumps, int bobTurn,
+             std::pair<int, int> rideWaits = {})
 {
     world.PlaceHero(move.start);
     const std::vector<Bounds> floors = world.Floors();
@@ -340,7 +444,11 @@ Outcome Play(LevelWorld& world, const RouteMove& move, std::vector<float> jumps,
     const int walkKey = move.leftward ? GLFW_KEY_A : GLFW_KEY_D;
     const PlayerController::Flag walkHeld = move.leftward ? PlayerController::LeftHeld : PlayerController::RightHeld;
     const auto reached = [&](float x) { return (world.Hero()._x - x) * direction >= 0.0f; };
-    world.Key(walkKey, true);
+    std::optional<RideKeys> rideKeys;
+    if (move.ride)
+        rideKeys.emplace(world, world.PlatformNear(move.platforms.front()._x), rideWaits, walkKey);
+    else
+        world.Key(walkKey, true);
     int standing = 0;
     int flight = 0;
     bool jumped = false;
@@ -362,9 +470,11 @@ Outcome Play(LevelWorld& world, const RouteMove& move, std::vector<float> jumps,
             world.Key(GLFW_KEY_SPACE, true);
             jumped = true;
         }
+        if (rideKeys)
+            rideKeys->Turn(turn);
         if (move.releaseAt && reached(*move.releaseAt))
             world.Key(walkKey, false);
-        if (!controller.input_ignored && !move.releaseAt) {
+        if (!controller.input_ignored && !move.releaseAt && !rideKeys) {
             if (!controller.Has(walkHeld)) {
                 world.Key(walkKey, false); // a player presses again after a launch
                 world.Key(walkKey, true);
@@ -413,18 +523,25 @@ struct Totals {
     float narrowestLanding = std::numeric_limits<float>::infinity();
     // Latest planned take-off before each x, for the goop check.
     std::vector<float> latestTakeOffs;
+    // From where to where each ride carries the hero: the pools under it need no jump.
+    std::vector<std::pair<float, float>> rides;
 };
 
 void Check(LevelWorld& world, Scenery& scenery, const RouteMove& move, Totals& totals)
 {
-    scenery.Arrange(move);
     std::vector<Outcome> outcomes;
     for (int end = 0; end < 2; ++end) {
         std::vector<float> jumps;
         for (const auto& [earliest, latest] : move.windows)
             jumps.push_back(end == 0 ? earliest : latest);
-        for (int bobTurn = 0; bobTurn < 2; ++bobTurn)
-            outcomes.push_back(Play(world, move, jumps, bobTurn));
+        std::pair<int, int> rideWaits;
+        if (move.ride)
+            rideWaits = end == 0 ? std::pair{move.ride->board.first, move.ride->leave.first}
+                                 : std::pair{move.ride->board.second, move.ride->leave.second};
+        for (int bobTurn = 0; bobTurn < 2; ++bobTurn) {
+            scenery.Arrange(move); // a ride moves its platform, a push its rock
+            outcomes.push_back(Play(world, move, jumps, bobTurn, rideWaits));
+        }
     }
     bool ok = std::ranges::all_of(outcomes, [&](const Outcome& o) { return (o.result == "reached") != move.blocked; });
     std::string notes;
@@ -435,8 +552,19 @@ void Check(LevelWorld& world, Scenery& scenery, const RouteMove& move, Totals& t
         float landing = std::numeric_limits<float>::infinity();
         for (const Outcome& outcome : outcomes)
             landing = std::min(landing, outcome.narrowestLanding / world.HeroWidth());
+        // Jump windows in turns of walking; a ride's waits are turns already.
+        std::vector<float> windowTurns;
         for (const auto& [earliest, latest] : move.windows) {
-            const float turns = speed > 0.0f ? std::fabs(latest - earliest) / speed : 0.0f;
+            windowTurns.push_back(speed > 0.0f ? std::fabs(latest - earliest) / speed : 0.0f);
+            if (!move.leftward)
+                totals.latestTakeOffs.push_back(latest);
+        }
+        if (move.ride) {
+            windowTurns.push_back(static_cast<float>(move.ride->board.second - move.ride->board.first));
+            windowTurns.push_back(static_cast<float>(move.ride->leave.second - move.ride->leave.first));
+            totals.rides.push_back({move.start._x, move.targetLeft});
+        }
+        for (const float turns : windowTurns) {
             totals.narrowestWindow = std::min(totals.narrowestWindow, turns);
             char window[48];
             std::snprintf(window, sizeof window, " window %.1f turns;", turns);
@@ -445,8 +573,6 @@ void Check(LevelWorld& world, Scenery& scenery, const RouteMove& move, Totals& t
                 ok = false;
                 notes += " (under 12)";
             }
-            if (!move.leftward)
-                totals.latestTakeOffs.push_back(latest);
         }
         if (std::isfinite(landing)) {
             char room[48];
@@ -468,7 +594,7 @@ void Check(LevelWorld& world, Scenery& scenery, const RouteMove& move, Totals& t
 }
 
 // Every pool on the way to the cave needs a planned jump whose window runs to
-// the last turn before the hero's side would touch it.
+// the last turn before the hero's side would touch it, or a ride across it.
 int CheckGoop(LevelWorld& world, const Totals& totals, float speed)
 {
     int failures = 0;
@@ -480,7 +606,10 @@ int CheckGoop(LevelWorld& world, const Totals& totals, float speed)
         if (edge > CreditsX)
             continue;
         const float lastTakeOff = edge - world.collider->_radius;
-        const bool planned = std::ranges::any_of(totals.latestTakeOffs, [&](float latest) {
+        const bool ridden = std::ranges::any_of(totals.rides, [&](const std::pair<float, float>& ride) {
+            return ride.first < edge && edge < ride.second;
+        });
+        const bool planned = ridden || std::ranges::any_of(totals.latestTakeOffs, [&](float latest) {
             return latest <= lastTakeOff && latest >= lastTakeOff - speed;
         });
         if (!planned) {

@@ -45,6 +45,8 @@ public:
     void OnCameraChange(EventData keyState);
 
     float Extent() const { return zoom + zoomOffset; }
+    // A followee that no longer exists is dropped; the view stays where it was.
+    bool HasFollowee();
 
     uint8_t keyFlags = 0;
     Vector2D pan;
@@ -58,8 +60,6 @@ public:
     float smoothing = 0.15f;    // share of the remaining distance covered per turn
 
 private:
-    // A followee that no longer exists is dropped; the view stays where it was.
-    bool HasFollowee();
     void ApplyDebugMoves();
     void WriteView() const;
 

@@ -3,6 +3,8 @@
 #include "entities/Entity.h"
 #include "entities/Transform.h"
 
+#include <algorithm>
+
 namespace Tovel {
 
 std::unordered_set<const BehaviorCameraFollowee*> BehaviorCameraFollowee::live_;
@@ -57,7 +59,8 @@ void BehaviorCameraFollowee::Update(EventData)
     if (hero._y < band + verticalOffset - deadZone)
         target._y = hero._y + deadZone - verticalOffset;
     lastPosition = hero;
-    target._x = hero._x + static_cast<float>(lookAheadSign) * lookAhead;
+    target._x = heldX ? std::clamp(*heldX, hero._x - heldReach, hero._x + heldReach)
+                      : hero._x + static_cast<float>(lookAheadSign) * lookAhead;
 }
 
 } // namespace Tovel

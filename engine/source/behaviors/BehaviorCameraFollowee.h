@@ -2,6 +2,7 @@
 #include "behaviors/BehaviorSystem.h"
 #include "entities/Vector2D.h"
 
+#include <optional>
 #include <unordered_set>
 
 namespace Tovel {
@@ -36,6 +37,10 @@ public:
     float deadZone = 0.75f;
     float verticalOffset = 0.0f;
     float lookAhead = 3.0f;
+    // While set, the view keeps to this x as long as the hero stays within
+    // `heldReach` of it, and follows at that distance beyond (the credits roll).
+    std::optional<float> heldX;
+    float heldReach = 5.0f;
     bool firstUpdate = true;
     Transform* transform = nullptr;
 

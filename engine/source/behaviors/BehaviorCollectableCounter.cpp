@@ -111,7 +111,7 @@ void BehaviorCollectableCounter::Update(EventData)
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const float half = camera->zoom * 0.5f;
     const Vector2D corner{camera->position._x + aspect * half, camera->position._y + half};
-    const Vector2D display = corner + anchor;
+    const Vector2D display = hidden ? Vector2D{Hidden, 0.0f} : corner + anchor;
 
     backdrop->SetTranslation(display + backdropOffset);
     number->SetAnchor(display + numberOffset);

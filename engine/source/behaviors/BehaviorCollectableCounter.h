@@ -36,6 +36,8 @@ public:
     void OnAnnounceCamera(EventData camera);
     void OnCollected(EventData data);
 
+    // Out of view for good (the run's figures take its place when the credits roll).
+    bool hidden = false;
     uint8_t columns = 20;
     float iconScale = 0.1f;
     float backdropScale = 1.0f;

@@ -2,7 +2,9 @@
 
 #include "behaviors/GameplayEvents.h"
 #include "behaviors/Progress.h"
+#include "core/Trace.h"
 #include "entities/Entity.h"
+#include "entities/Transform.h"
 #include "graphics/SkeletonDrawable.h"
 #include "particles/ParticleComponent.h"
 #include "particles/ParticleSystem.h"
@@ -50,6 +52,9 @@ void BehaviorKillBox::OnLanding(EventData contact)
     Progress.dying = true;
     Progress.respawned = false;
     ++Progress.deaths;
+    // Where players die is what a level designer tunes the level by.
+    if (const auto* place = hero->Get<Transform>(TransformType))
+        Trace::Status(Trace::MODERATE, "Level: death %d at x %.1f", Progress.deaths, place->_translation._x);
 }
 
 void BehaviorKillBox::OnMarker(EventData markerName)

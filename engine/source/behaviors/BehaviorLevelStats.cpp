@@ -1,6 +1,8 @@
 #include "behaviors/BehaviorLevelStats.h"
 
 #include "behaviors/BehaviorCamera.h"
+#include "behaviors/BehaviorCameraFollowee.h"
+#include "behaviors/BehaviorCollectableCounter.h"
 #include "behaviors/Progress.h"
 #include "entities/EntityManager.h"
 #include "entities/Transform.h"
@@ -96,6 +98,17 @@ void BehaviorLevelStats::Finish()
     PlaceLines();
 }
 
+void BehaviorLevelStats::HoldViewOnTheRoll()
+{
+    if (camera->HasFollowee())
+        camera->followee->heldX = ParticleSystem::CreditsUpdater::RollX;
+    if (!_owner)
+        return;
+    for (const auto& [type, component] : _owner->Components())
+        if (auto* counter = dynamic_cast<BehaviorCollectableCounter*>(component.get()))
+            counter->hidden = true;
+}
+
 void BehaviorLevelStats::PlaceLines()
 {
     // A queued announcement may name a camera that has gone since.
@@ -104,6 +117,7 @@ void BehaviorLevelStats::PlaceLines()
         Director::Get().Queue(requestCamera);
         return;
     }
+    HoldViewOnTheRoll();
     const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const float viewLeft = camera->position._x - aspect * camera->zoom * 0.5f;

@@ -51,6 +51,8 @@ public:
 
 private:
     void Finish();
+    // The roll in the middle of the view, the leaf display out of it; needs a live camera.
+    void HoldViewOnTheRoll();
     void PlaceLines();
 
     bool finished_ = false;

@@ -17,7 +17,7 @@ struct Placed {
 };
 } // namespace
 
-void MenuFocus::Show(const std::vector<Entity*>& widgets, float rowTolerance)
+void MenuFocus::Show(const std::vector<Entity*>& widgets, float rowTolerance, Start start)
 {
     Clear();
     std::vector<Placed> buttons;
@@ -37,7 +37,8 @@ void MenuFocus::Show(const std::vector<Entity*>& widgets, float rowTolerance)
     });
     for (const Placed& button : buttons)
         order_.push_back(button.name);
-    if (!order_.empty())
+    focused_ = order_.size();
+    if (!order_.empty() && start == Start::First)
         Set(0, true);
 }
 
@@ -75,12 +76,16 @@ void MenuFocus::Move(int step)
     if (order_.empty())
         return;
     const int count = static_cast<int>(order_.size());
+    if (!HasFocus()) {
+        Set(step > 0 ? 0 : order_.size() - 1, false);
+        return;
+    }
     Set(static_cast<size_t>(((static_cast<int>(focused_) + step) % count + count) % count), false);
 }
 
 bool MenuFocus::PressFocused() const
 {
-    if (order_.empty())
+    if (!HasFocus())
         return false;
     BehaviorButton* button = ButtonOf(order_[focused_]);
     if (!button)
@@ -91,7 +96,7 @@ bool MenuFocus::PressFocused() const
 
 std::string MenuFocus::Focused() const
 {
-    return order_.empty() ? std::string{} : order_[focused_];
+    return HasFocus() ? order_[focused_] : std::string{};
 }
 
 } // namespace Tovel

@@ -328,7 +328,11 @@ void MenuSystem::ShowPage(int page)
             PlaceWidget(*widget, inLevel);
         shown.entities.push_back(widget);
     }
-    focus_.Show(shown.entities, RowTolerance * (inLevel ? UiScale._y : 1.0f));
+    // The level's credits page opens by itself while the player still plays:
+    // a jump must not press its button, so nothing is focused until the player moves there.
+    const bool opensByItself = inLevel && page == MenuCreditsPage;
+    focus_.Show(shown.entities, RowTolerance * (inLevel ? UiScale._y : 1.0f),
+                opensByItself ? MenuFocus::Start::None : MenuFocus::Start::First);
     if (page == ControlsPage)
         bindings_.Attach(shown.entities);
 }
