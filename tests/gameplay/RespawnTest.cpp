@@ -17,7 +17,7 @@ protected:
         LevelStage::SetUp();
         RecordGameEvents();
         Ground("Floor", -3.0f, 0.0f, 14.0f);
-        Goop(5.0f, 0.0f, 2.0f);
+        goop = Goop(5.0f, 0.0f, 2.0f);
         checkpoint = Checkpoint(1.0f, 0.3f);
     }
     // Drops the hero onto the goop and waits for it to land there.
@@ -41,6 +41,7 @@ protected:
         SetMovingPlatformReader([this](const std::string& file) { return ReadPlatform(file); });
     }
 
+    Entity* goop = nullptr;
     Entity* checkpoint = nullptr;
     std::vector<std::string> readFiles;
 };
@@ -75,6 +76,31 @@ TEST_F(RespawnTest, LandingInGoopStartsOneDeathAndTheDeathMarkerOneRespawn)
     EXPECT_EQ(Deaths(), 2);
     EXPECT_EQ(Progress.deaths, 2);
     EXPECT_FALSE(Progress.respawned);
+}
+
+TEST_F(RespawnTest, AGoopContactArrivingAfterTheRespawnMovedTheHeroIsNoSecondDeath)
+{
+    Entity* hero = Hero({1.0f, 0.3f});
+    Turns(3);
+    ASSERT_TRUE(DieInTheGoop(hero));
+    // Found by a collision pass while the hero lay in the goop, delivered
+    // after the death marker in the same turn.
+    Contact* found = CollisionManager::Get().MakeContact(goop->Get<Collider>(ColliderType),
+                                                         hero->Get<Collider>(ColliderType));
+    MarkerHit("Death");
+    Director::Get().Queue(PlayeronGround, found);
+    Director::Get().Dispatch();
+    EXPECT_FLOAT_EQ(Where(hero)._x, 1.0f);
+    EXPECT_FALSE(Progress.dying);
+    EXPECT_EQ(Progress.deaths, 1);
+    EXPECT_EQ(Deaths(), 1);
+
+    // The same contact with the hero back at the goop is a death.
+    TransformOf(hero).SetTranslation({5.0f, 0.3f});
+    Director::Get().Queue(PlayeronGround, found);
+    Director::Get().Dispatch();
+    EXPECT_TRUE(Progress.dying);
+    EXPECT_EQ(Progress.deaths, 2);
 }
 
 TEST_F(RespawnTest, TheRespawnEndsTheDeathEffect)

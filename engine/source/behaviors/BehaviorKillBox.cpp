@@ -8,12 +8,21 @@
 #include "graphics/SkeletonDrawable.h"
 #include "particles/ParticleComponent.h"
 #include "particles/ParticleSystem.h"
+#include "physics/CollisionManager.h"
 #include "physics/Contact.h"
 #include "physics/RigidBody.h"
 
 #include <cstring>
 
 namespace Tovel {
+
+namespace {
+
+// Farther than this from the goop when its contact arrives, the hero has left
+// it since: well over a turn's travel, well under a respawn's jump.
+constexpr float StaleContactGap = 0.25f;
+
+} // namespace
 
 BehaviorKillBox::BehaviorKillBox(std::string name) : Behavior(std::move(name))
 {
@@ -28,12 +37,18 @@ Component* BehaviorKillBox::Clone() const
     return BehaviorSystem::Get().Create<BehaviorKillBox>("BehaviorKillBox" + std::to_string(cloneCount_++));
 }
 
-void BehaviorKillBox::OnLanding(EventData contact)
+void BehaviorKillBox::OnLanding(EventData data)
 {
     if (Progress.dying)
         return;
-    Entity* hero = HeroInContact(static_cast<const Contact*>(contact), _owner);
+    const auto* contact = static_cast<const Contact*>(data);
+    Entity* hero = HeroInContact(contact, _owner);
     if (!hero)
+        return;
+    // A contact found before the hero was moved away (a respawn delivered
+    // ahead of it in the same turn) is no landing.
+    if (contact->colliderA && contact->colliderB &&
+        CollisionManager::Gap(*contact->colliderA, *contact->colliderB) > StaleContactGap)
         return;
     // A hero without its skeleton cannot show the death, so it does not die.
     auto* skeleton = hero->Get<SkeletonDrawable>(DrawableType, "SkeletonDrawable");

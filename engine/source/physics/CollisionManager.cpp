@@ -62,6 +62,14 @@ bool BoxCircleOverlap(const BoxCol& box, const CircleCol& circle)
     return Length(c - nearest) <= circle._radius;
 }
 
+float BoxCircleGap(const BoxCol& box, const CircleCol& circle)
+{
+    const Bounds B = WorldBounds(box);
+    const Vector2D c = circle.Centre();
+    const Vector2D nearest{std::clamp(c._x, B.left, B.right), std::clamp(c._y, B.bottom, B.top)};
+    return std::max(Length(c - nearest) - circle._radius, 0.0f);
+}
+
 // Depth and sign along one axis from its two gaps: the smaller gap is the
 // depth, negative when it is the second; a tie gives no axis at all.
 struct Axis {
@@ -294,6 +302,26 @@ Contact* CollisionManager::MakeContact(Collider* a, Collider* b)
     record->entityB = b->GetOwner();
     contacts_.push_back(std::move(record));
     return contacts_.back().get();
+}
+
+float CollisionManager::Gap(const Collider& a, const Collider& b)
+{
+    if (!a._parentPos || !b._parentPos)
+        return 0.0f;
+    if (a.IsBox() && b.IsBox()) {
+        const Bounds A = WorldBounds(static_cast<const BoxCol&>(a));
+        const Bounds B = WorldBounds(static_cast<const BoxCol&>(b));
+        const float dx = std::max({B.left - A.right, A.left - B.right, 0.0f});
+        const float dy = std::max({B.bottom - A.top, A.bottom - B.top, 0.0f});
+        return Length({dx, dy});
+    }
+    if (!a.IsBox() && !b.IsBox()) {
+        const auto& circleA = static_cast<const CircleCol&>(a);
+        const auto& circleB = static_cast<const CircleCol&>(b);
+        return std::max(Length(circleB.Centre() - circleA.Centre()) - circleA._radius - circleB._radius, 0.0f);
+    }
+    return a.IsBox() ? BoxCircleGap(static_cast<const BoxCol&>(a), static_cast<const CircleCol&>(b))
+                     : BoxCircleGap(static_cast<const BoxCol&>(b), static_cast<const CircleCol&>(a));
 }
 
 void CollisionManager::ComputeContact(Contact& contact)

@@ -59,6 +59,9 @@ public:
     void Unregister(Collider* collider);
 
     static bool Collides(const Collider* a, const Collider* b);
+    // The distance between the two shapes where they are now; 0 when they
+    // touch or overlap, and for a shape not linked to a place.
+    static float Gap(const Collider& a, const Collider& b);
     // A fresh record for the pair, kept until no queued event can refer to it.
     Contact* MakeContact(Collider* a, Collider* b);
     static void ComputeContact(Contact& contact);
