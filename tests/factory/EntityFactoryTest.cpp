@@ -114,25 +114,31 @@ TEST_F(ArchetypeBehaviour, WallStopsTheWalkingHero)
 
 TEST_F(ArchetypeBehaviour, RockStandsOnTheFloorAndIsPushedByTheHero)
 {
-    Entity* rock = ReadRock(Factory(), "Rock.json"); // at (1, 2): its box reaches down to 1.5, the floor is at 1.4
-    ASSERT_NE(rock, nullptr);
-    Tiles("Floor", -3.0f, 1.4f, 12);
-    Entity* hero = HeroAt({-1.0f, 1.9f});
-    ASSERT_NE(hero, nullptr);
-    // The shipped hero's weight: the test file's lighter hero (0.4) knocks
-    // the rock behind itself and walks through it.
-    Body(hero)._invMass = 0.51f;
-    Turns(100); // a rock sinks at one step of gravity a turn
-    const Vector2D standing = Position(rock);
-    EXPECT_NEAR(standing._y, 1.9f, 0.01f) << "down onto the floor and held there";
-    const auto* behaviour = rock->Get<BehaviorObject>(BehaviorType);
-    ASSERT_NE(behaviour, nullptr);
-    Press(WalkRight);
-    Turns(120);
-    EXPECT_TRUE(behaviour->grinding) << "grinding while pushed";
-    EXPECT_GT(Position(rock)._x, standing._x + 0.5f) << "the hero pushes it";
-    EXPECT_LT(Position(hero)._x, Position(rock)._x) << "from behind";
-    EXPECT_NEAR(Position(rock)._y, standing._y, 0.01f) << "along the floor";
+    // The shipped hero is a little lighter than a rock; the test file's
+    // hero (inverse mass 0.4) is heavier, and its contacts are turned round.
+    for (const float heroInverseMass : {0.51f, 0.4f}) {
+        SCOPED_TRACE(heroInverseMass);
+        Unload();
+        Entity* rock = ReadRock(Factory(), "Rock.json"); // at (1, 2): its box reaches down to 1.5
+        ASSERT_NE(rock, nullptr);
+        Tiles("Floor", -3.0f, 1.4f, 12);
+        Entity* hero = HeroAt({-1.0f, 1.9f});
+        ASSERT_NE(hero, nullptr);
+        Body(hero)._invMass = heroInverseMass;
+        Turns(100); // a rock sinks at one step of gravity a turn
+        const Vector2D standing = Position(rock);
+        EXPECT_NEAR(standing._y, 1.9f, 0.01f) << "down onto the floor at 1.4 and held there";
+        const auto* behaviour = rock->Get<BehaviorObject>(BehaviorType);
+        ASSERT_NE(behaviour, nullptr);
+        Press(WalkRight);
+        Turns(120);
+        EXPECT_TRUE(behaviour->grinding) << "grinding while pushed";
+        EXPECT_GT(Position(rock)._x, standing._x + 0.5f) << "the hero pushes it";
+        EXPECT_LT(Position(hero)._x, Position(rock)._x) << "from behind";
+        EXPECT_NEAR(Position(rock)._y, standing._y, 0.01f) << "along the floor";
+        Release(WalkRight);
+        Turn();
+    }
 }
 
 TEST_F(ArchetypeBehaviour, LeafIsPickedUpByTheHeroAndCounted)
