@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* kScenarioVariable = "TOVEL_AUDIO_SCENARIO";
 
 // A system with the test bank; `Instance` makes an instance of an event path.
-struct Child {
+struct BankSystem {
     std::unique_ptr<System> system;
     Bank bank;
 
@@ -50,14 +50,14 @@ struct Child {
 // A system on the loopback device that keeps everything it mixes. Each turn
 // updates the layer, mixes the turn's frames and then moves the clock on, as
 // a game loop and a sound card would.
-struct Recorder : Child {
+struct Recorder : BankSystem {
     static constexpr int kRate = Output::kLoopbackRate;
     static constexpr int kTurnFrames = kRate / 100;
 
     SteppedClock clock;
     std::vector<float> samples; // stereo, interleaved
 
-    bool Open() { return Child::Open(InitLoopback) && system->HasOutput(); }
+    bool Open() { return BankSystem::Open(InitLoopback) && system->HasOutput(); }
     void PlayFor(double seconds)
     {
         const int turns = static_cast<int>(std::lround(seconds * kRate / kTurnFrames));
@@ -76,7 +76,7 @@ struct Recorder : Child {
 int RenderWithoutDevice()
 {
     SteppedClock clock;
-    Child child;
+    BankSystem child;
     if (!child.Open() || child.system->HasOutput())
         return 2;
     static bool deathSeen = false;
