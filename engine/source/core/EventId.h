@@ -4,9 +4,9 @@
 
 namespace Tovel {
 
-// The shared vocabulary of the engine and the game. The numbers are fixed:
-// data files name events and traces print their numbers, so every id stays
-// where it is. 75 and 82 are the engine's own: no data file can name them
+// The shared vocabulary of the engine and the game. Every id keeps the
+// number the catalogue gives it; data files name events by the names in
+// EventId.cpp. 75 and 82 are the engine's own: no data file can name them
 // (EventIdByName does not know them).
 enum EventId : int32_t {
     onEngineInitialize = 0, onEngineInitialized, onEngineUpdate, onEngineUpdated, onEngineShutdown,
