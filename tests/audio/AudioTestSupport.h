@@ -2,11 +2,9 @@
 #include "audio/eventaudio/System.h"
 #include "core/Stopwatch.h"
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Tovel::Testing {
@@ -45,18 +43,6 @@ inline void PumpFor(EventAudio::System& system, double seconds, const std::funct
         if (eachTurn)
             eachTurn();
         SteppedClock::Advance(turn);
-    }
-    system.Update();
-}
-
-// The same on the wall clock, for renderings through a real device, whose
-// mixer runs in real time whatever the layer's clock says.
-inline void PlayFor(EventAudio::System& system, double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        system.Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
     system.Update();
 }

@@ -3,10 +3,7 @@
 
 #include "TestSupport.h"
 
-#include <chrono>
-#include <cmath>
 #include <memory>
-#include <thread>
 
 namespace Tovel {
 namespace {
@@ -104,25 +101,24 @@ TEST_F(EngineRun, StartsInOrderRunsTurnsAndShutsDownInOrder)
     EXPECT_EQ(engine.Systems().size(), 2u);
 }
 
+int64_t engineNowNs = 0;
+
 TEST_F(EngineRun, FrameTimeIsThePreviousTurnInWholeMilliseconds)
 {
+    // The engine's stopwatch reads the engine clock; turn 2 takes 12.6 ms of it.
+    engineNowNs = 1'000'000'000;
+    Stopwatch::SetClock([] { return engineNowNs; });
     firstStopAfter = 4;
     Engine engine({&AccessFirst, [] () -> BaseSystem& {
                        AccessSecond();
                        second->work = [](int turn) {
-                           if (turn == 2)
-                               std::this_thread::sleep_for(std::chrono::milliseconds(12));
+                           engineNowNs += turn == 2 ? 12'600'000 : 300'000;
                        };
                        return *second;
                    }});
-    const auto& times = first->frameTimes;
-    ASSERT_EQ(times.size(), 4u);
-    EXPECT_GE(times[2], 0.012f); // measures turn 2, which slept
-    EXPECT_LT(times[2], 0.5f);
-    for (float t : times) {
-        const float ms = t * 1000.0f;
-        EXPECT_NEAR(ms, std::round(ms), 1e-3f) << t;
-    }
+    Stopwatch::SetClock(nullptr);
+    EXPECT_EQ(first->frameTimes, (std::vector<float>{0.0f, 0.0f, 0.012f, 0.0f}))
+        << "each turn's time is the one before, rounded down to whole milliseconds";
 }
 
 TEST_F(EngineRun, EventsQueuedInATurnArriveBeforeTheNextUpdate)

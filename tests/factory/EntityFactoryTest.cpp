@@ -1,6 +1,7 @@
 #include "levels/LevelFixture.h"
 
 #include "behaviors/BehaviorMovementAI.h"
+#include "behaviors/BehaviorObject.h"
 #include "factory/LevelReaders.h"
 #include "factory/WidgetReaders.h"
 #include "menus/BehaviorIcon.h"
@@ -11,6 +12,8 @@
 #include "menus/BehaviorButton.h"
 #include "physics/RigidBody.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Tovel::Testing {
@@ -24,61 +27,164 @@ protected:
     }
 };
 
-TEST_F(EntityFactoryTest, BuiltInArchetypesAndTheirComponents)
-{
-    Factory();
-    // Components in stored order: by type id, then as added.
-    const std::map<std::string, std::vector<std::string>> expected = {
-        {"Checkpoint", {"CP_Beh", "CP_Trans", "CP_Col"}},
-        {"Narration", {"Narr_Beh", "Narr_Trans", "Narr_Col"}},
-        {"Goop", {"Goop Behavior", "GoopTransform", ""}},
-        {"Mushroom", {"Mushroom Transform", "Mushroom Collider"}},
-        {"Collectable", {"Transform", "Sprite"}},
-        {"TextBox", {"BehaviorBanner", "Transform"}},
-        {"Button", {"BehaviorButton", "BehaviorBanner", "Transform", "BoxCollider"}},
-        {"Rock", {"Transform", "Rock Box-ground Collider", "Rock Box Collider", "RigidBody", "Sprite"}},
-        {"Moving_Platform", {"Moving_Platform Behavior", "Moving_Platform Transform", "Moving_Platform Collider",
-                             "Moving_Platform RigidBody", "Sprite"}},
-        {"Wall", {"Wall Transform", "Wall Collider", "Wall RigidBody", "Sprite"}},
-        {"Slime", {"defaultTransformName", "Slime Collider", "0"}},
-    };
-    for (const auto& [name, components] : expected) {
-        SCOPED_TRACE(name);
-        const Entity& archetype = Archetype(name);
-        EXPECT_TRUE(archetype.archetype);
-        std::vector<std::string> names;
-        for (const auto& [type, component] : archetype.Components())
-            names.push_back(component->GetName());
-        EXPECT_EQ(names, components);
+// Entities made from the built-in archetypes by their readers, run by the real
+// systems: each does what the level needs of its kind.
+class ArchetypeBehaviour : public EntityFactoryTest {
+protected:
+    // The hero as its reader makes it from its archetype, standing still at `at`.
+    Entity* HeroAt(Vector2D at)
+    {
+        Entity* hero = ReadHero(Factory(), "Slime.json");
+        EXPECT_NE(hero, nullptr);
+        if (hero)
+            Position(hero) = at;
+        return hero;
     }
-    EXPECT_FALSE(EntityManager::Get().Archetypes().contains("Dryad"));
-    EXPECT_FALSE(EntityManager::Get().Archetypes().contains("Slider"));
+    // Turns until `done` holds; false after `limit` turns.
+    template <class Done>
+    bool TurnUntil(Done done, int limit = 240)
+    {
+        for (int turn = 0; turn < limit; ++turn) {
+            if (done())
+                return true;
+            Turn();
+        }
+        return done();
+    }
+};
+
+TEST_F(ArchetypeBehaviour, GoopKillsTheHeroThatFallsInIt)
+{
+    Entity* goop = ReadGoop(Factory(), "Goop.json"); // 4 wide, at (-2, -3)
+    ASSERT_NE(goop, nullptr);
+    Entity* hero = HeroAt({-2.0f, -1.5f});
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(TurnUntil([] { return Progress.deaths > 0; })) << "the hero fell on the goop and lived";
+    EXPECT_EQ(Progress.deaths, 1);
 }
 
-TEST_F(EntityFactoryTest, ArchetypeSettings)
+TEST_F(ArchetypeBehaviour, MushroomLaunchesTheHeroThatLandsOnIt)
 {
-    const auto* slime = Archetype("Slime").Get<Transform>(TransformType);
-    EXPECT_EQ(slime->_translation, (Vector2D{-177.0f, -11.0f}));
-    EXPECT_EQ(slime->_scale, (Vector2D{0.5f, 0.5f}));
-    EXPECT_EQ(Archetype("Collectable").Get<Transform>(TransformType)->_scale, (Vector2D{0.55f, 0.5f}));
-    for (const char* name : {"Rock", "Slime"}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(Archetype(name).Get<RigidBody>(RigidBodyType)->_active);
+    Entity* mushroom = ReadMushroom(Factory(), "Mushroom_Up.json"); // at (1, -1), straight up
+    ASSERT_NE(mushroom, nullptr);
+    Entity* hero = HeroAt({1.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(TurnUntil([&] { return Body(hero)._velocity._y < -0.2f; })) << "the hero falls first";
+    EXPECT_TRUE(TurnUntil([&] { return Body(hero)._velocity._y > 0.2f; }, 60)) << "and is sent back up";
+    EXPECT_GT(Position(hero)._y, Position(mushroom)._y) << "from the cap";
+    EXPECT_NEAR(Body(hero)._velocity._x, 0.0f, 1e-3f) << "straight up";
+}
+
+TEST_F(ArchetypeBehaviour, PlatformShuttlesAndCarriesTheHeroStandingOnIt)
+{
+    Entity* platform = ReadMovingPlatform(Factory(), "Moving_Platform_LR.json"); // from x 3, 1.5 either way
+    ASSERT_NE(platform, nullptr);
+    Entity* hero = HeroAt({3.0f, 4.8f});
+    ASSERT_NE(hero, nullptr);
+    const auto airborne = [&] { return BehaviorOf<PlayerController>(hero).Has(PlayerController::Airborne); };
+    ASSERT_TRUE(TurnUntil(airborne));
+    ASSERT_TRUE(TurnUntil([&] { return !airborne(); })) << "the hero lands on the platform";
+    // Ridden one way, held at the end until its pause is over, ridden back.
+    for (const float direction : {1.0f, -1.0f}) {
+        SCOPED_TRACE(direction);
+        const float platformFrom = Position(platform)._x;
+        const float heroFrom = Position(hero)._x;
+        Turns(20);
+        const float moved = Position(platform)._x - platformFrom;
+        EXPECT_GT(moved * direction, 0.1f) << "the platform moves";
+        EXPECT_NEAR(Position(hero)._x - heroFrom, moved, 0.01f) << "and the hero with it";
+        EXPECT_GT(Position(hero)._y, Position(platform)._y) << "on top";
+        Turns(120);
+        AdvanceMs(501);
     }
-    EXPECT_FLOAT_EQ(Archetype("Rock").Get<RigidBody>(RigidBodyType)->_invMass, 0.5f);
-    EXPECT_FLOAT_EQ(Archetype("Slime").Get<RigidBody>(RigidBodyType)->_invMass, 0.51f);
-    const auto* ground = Archetype("Rock").Get<BoxCol>(ColliderType, "Rock Box-ground Collider");
-    EXPECT_EQ(ground->_category, ColliderCategory::Object);
-    EXPECT_FLOAT_EQ(ground->_width, 0.1f);
-    EXPECT_EQ(ground->_offset, (Vector2D{0.0f, -0.1f}));
-    const auto* zone = Archetype("Narration").Get<BoxCol>(ColliderType);
-    EXPECT_EQ(zone->_category, ColliderCategory::Trigger);
-    EXPECT_FLOAT_EQ(zone->_height, 20.0f);
-    EXPECT_FALSE(zone->_resizable);
-    const auto* cap = Archetype("Mushroom").Get<CircleCol>(ColliderType);
-    EXPECT_FLOAT_EQ(cap->_radius, 0.45f);
-    EXPECT_EQ(cap->_offset, (Vector2D{0.0f, 0.5f}));
-    EXPECT_EQ(Archetype("Button").Get<BoxCol>(ColliderType)->_category, ColliderCategory::Button);
+}
+
+TEST_F(ArchetypeBehaviour, WallStopsTheWalkingHero)
+{
+    Entity* wall = ReadWall(Factory(), "Wall.json"); // at (1, 2), 3 high
+    ASSERT_NE(wall, nullptr);
+    Ground("Floor", 0.0f, 0.5f, 20.0f);
+    Entity* hero = HeroAt({-1.0f, 0.9f});
+    ASSERT_NE(hero, nullptr);
+    Press(WalkRight);
+    Turns(180);
+    EXPECT_GT(Position(hero)._x, 0.0f) << "the hero walked";
+    EXPECT_LT(Position(hero)._x, Position(wall)._x) << "but not through the wall";
+}
+
+TEST_F(ArchetypeBehaviour, RockStandsOnTheFloorAndIsPushedByTheHero)
+{
+    // The shipped hero is a little lighter than a rock; the test file's
+    // hero (inverse mass 0.4) is heavier, and its contacts are turned round.
+    for (const float heroInverseMass : {0.51f, 0.4f}) {
+        SCOPED_TRACE(heroInverseMass);
+        Unload();
+        Entity* rock = ReadRock(Factory(), "Rock.json"); // at (1, 2): its box reaches down to 1.5
+        ASSERT_NE(rock, nullptr);
+        Tiles("Floor", -3.0f, 1.4f, 12);
+        Entity* hero = HeroAt({-1.0f, 1.9f});
+        ASSERT_NE(hero, nullptr);
+        Body(hero)._invMass = heroInverseMass;
+        Turns(100); // a rock sinks at one step of gravity a turn
+        const Vector2D standing = Position(rock);
+        EXPECT_NEAR(standing._y, 1.9f, 0.01f) << "down onto the floor at 1.4 and held there";
+        const auto* behaviour = rock->Get<BehaviorObject>(BehaviorType);
+        ASSERT_NE(behaviour, nullptr);
+        Press(WalkRight);
+        Turns(120);
+        EXPECT_TRUE(behaviour->grinding) << "grinding while pushed";
+        EXPECT_GT(Position(rock)._x, standing._x + 0.5f) << "the hero pushes it";
+        EXPECT_LT(Position(hero)._x, Position(rock)._x) << "from behind";
+        EXPECT_NEAR(Position(rock)._y, standing._y, 0.01f) << "along the floor";
+        Release(WalkRight);
+        Turn();
+    }
+}
+
+TEST_F(ArchetypeBehaviour, LeafIsPickedUpByTheHeroAndCounted)
+{
+    Entity* leaf = ReadCollectable(Factory(), "Collectable.json"); // at (0.5, 1.5)
+    ASSERT_NE(leaf, nullptr);
+    const std::string name = leaf->_name;
+    Ground("Floor", 0.5f, 1.2f, 4.0f);
+    Entity* hero = HeroAt({0.5f, 1.6f});
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(TurnUntil([&] { return BehaviorOf<PlayerController>(hero).collected > 0; }, 60));
+    EXPECT_EQ(BehaviorOf<PlayerController>(hero).collected, 1u);
+    EntityManager::Get().Update(nullptr);
+    EXPECT_EQ(EntityManager::Get().Find(name), nullptr) << "the leaf is gone";
+}
+
+TEST_F(ArchetypeBehaviour, CheckpointTouchedByTheHeroBecomesTheRespawnPoint)
+{
+    Entity* checkpoint = ReadCheckpoint(Factory(), "Checkpoint.json");
+    ASSERT_NE(checkpoint, nullptr);
+    Position(checkpoint) = {6.0f, 1.0f};
+    Ground("Floor", 6.0f, 0.5f, 4.0f);
+    Entity* hero = HeroAt({6.0f, 0.9f});
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(TurnUntil([] { return RespawnPoint == Vector2D{6.0f, 1.0f}; }, 60));
+}
+
+TEST_F(ArchetypeBehaviour, NarrationZonePlaysTheNextLineWhenTheHeroEnters)
+{
+    RecordGameEvents();
+    Entity* zone = ReadNarration(Factory(), "Narration.json");
+    ASSERT_NE(zone, nullptr);
+    Position(zone) = {6.0f, 1.0f};
+    Ground("Floor", 6.0f, 0.5f, 4.0f);
+    Entity* hero = HeroAt({6.0f, 0.9f});
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(TurnUntil([&] { return !played.empty(); }, 60));
+    EXPECT_NE(std::find(played.begin(), played.end(), "Narrator_OnceUpon"), played.end());
+}
+
+TEST_F(EntityFactoryTest, ThereIsNoDryadOrSliderArchetype)
+{
+    Factory();
+    EXPECT_FALSE(EntityManager::Get().Archetypes().empty());
+    EXPECT_FALSE(EntityManager::Get().Archetypes().contains("Dryad"));
+    EXPECT_FALSE(EntityManager::Get().Archetypes().contains("Slider"));
 }
 
 // The Wall's own sprite is out of the draw set too: drawn, it would show at

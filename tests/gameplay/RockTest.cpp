@@ -82,6 +82,34 @@ TEST_F(RockTest, SidePushMovesTheRockOutOfTheHeroAndGrindsOnce)
     EXPECT_TRUE(Behavior(rock).grinding);
 }
 
+// A hero heavier than the rock gets the contact turned round (its normal
+// points from the hero to the rock): the rock still goes away from the hero.
+TEST_F(RockTest, SidePushOfAHeavierHeroMovesTheRockAwayFromIt)
+{
+    struct Case {
+        const char* name;
+        float heroX;
+        float normalX;
+        float movedBy;
+    };
+    const Case cases[] = {
+        {"lighter hero on the left", 0.0f, -1.0f, 0.05f},
+        {"heavier hero on the left", 0.0f, 1.0f, 0.05f},
+        {"lighter hero on the right", 2.0f, 1.0f, -0.05f},
+        {"heavier hero on the right", 2.0f, -1.0f, -0.05f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Unload();
+        Entity* rock = Rock("Rock0", {1.0f, 0.0f});
+        Entity* hero = Player({c.heroX, 0.0f});
+        Contact push = Touch(rock, hero, {c.normalX, 0.0f}, 0.05f);
+        Director::Get().Send(PlayerhitObject, &push);
+        const float clearance = c.movedBy > 0.0f ? BehaviorObject::PushClearance : -BehaviorObject::PushClearance;
+        EXPECT_FLOAT_EQ(Position(rock)._x, 1.0f + c.movedBy + clearance);
+    }
+}
+
 TEST_F(RockTest, HeroOnTopMakesTheRockImmovableWithoutMovingIt)
 {
     Entity* rock = Rock("Rock0", {1.0f, 0.0f});

@@ -113,7 +113,7 @@ TEST_F(AttributeGeneratorTest, CrystalSizesStayWithinZeroAndTwo)
     }
 }
 
-TEST_F(AttributeGeneratorTest, FullColourDrawsStartThenEndIncludingAlpha)
+TEST_F(AttributeGeneratorTest, FullColorDrawsStartThenEndIncludingAlpha)
 {
     const ColorRange range{{0, 0.1f, 0.2f, 0.3f}, {1, 0.9f, 0.8f, 0.7f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.6f, 0.7f, 0.8f, 0.9f}};
     float draws[8];
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, FixedAlpha,
                                            Alpha<PS::CollectableColorGenerator>("Collectable", 1.0f, true)),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(AttributeGeneratorTest, BasicColourCanOvershootItsMaximumByOne)
+TEST_F(AttributeGeneratorTest, BasicColorCanOvershootItsMaximumByOne)
 {
     const Float4 goop{0.3f, 0.0f, 0.3f, 0.0f};
     PS::BasicColorGenerator colour(nullptr, {goop, goop, goop, goop});

@@ -94,7 +94,7 @@ TEST_F(ParticleTest, RegistersItsListenersInOrder)
     for (EventId id : {onEngineInitialize, onEngineUpdate, onEngineTerminate, onCredits, onSceneUnload}) {
         auto listeners = director.ListenersOf(id);
         ASSERT_EQ(listeners.size(), 1u) << id;
-        EXPECT_EQ(listeners[0]->registrant, "Tovel::ParticleSystem::ParticleSystem::ParticleSystem");
+        EXPECT_EQ(listeners[0]->registrant, "Tovel::ParticleSystem::ParticleSystem");
     }
     system.Shutdown(nullptr);
     EXPECT_TRUE(director.ListenersOf(onEngineInitialize).empty());

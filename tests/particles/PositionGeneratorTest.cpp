@@ -216,7 +216,7 @@ TEST_F(PositionGeneratorTest, MushroomJittersYBeforeXAroundAFixedOrigin)
     EXPECT_FLOAT_EQ(block.position[0].y, 3.5f + y);
 }
 
-TEST_F(PositionGeneratorTest, DiscoColoursItsParticlesAndRemembersTheCentre)
+TEST_F(PositionGeneratorTest, DiscoColorsItsParticlesAndRemembersTheCentre)
 {
     PS::DiscoPositionGenerator disco(SetupAt({}, {0.1f, 0.1f, 0, 0}, true, true));
     Generate(disco);

@@ -201,7 +201,7 @@ TEST_F(UpdaterTest, TrailDrawsTheHorizontalSignTwicePerParticle)
     }
 }
 
-TEST_F(UpdaterTest, ShrinkingAndColourSteps)
+TEST_F(UpdaterTest, ShrinkingAndColorSteps)
 {
     PS::CircleUpdater circle;
     circle.Update(block);

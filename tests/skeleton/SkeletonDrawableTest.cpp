@@ -159,7 +159,7 @@ TEST_F(SkeletonDrawableTest, TimeScaleZeroFreezesThePoseButNotThePlace)
     slime->SetOwner(nullptr);
 }
 
-TEST_F(SkeletonDrawableTest, VertexColoursMultiplySkeletonAndSlot)
+TEST_F(SkeletonDrawableTest, VertexColorsMultiplySkeletonAndSlot)
 {
     auto slime = Slime();
     slime->GetSkeleton()->FindSlot("body")->color.a = 0.5f;

@@ -240,7 +240,7 @@ TEST_F(SkeletonScreenshotTest, ASkeletonWhoseFilesFailedMarksItsPlaceWithTheDefa
     }
 }
 
-TEST_F(SkeletonScreenshotTest, SkeletonColourTintsAndFadesWhatIsDrawn)
+TEST_F(SkeletonScreenshotTest, SkeletonColorTintsAndFadesWhatIsDrawn)
 {
     Actor slime(SlimeAtlas, SlimeJson, 15, {0.0f, -0.4f}, {0.5f, 0.5f}, "idle1");
     slime.drawable->GetState()->timeScale = 0;

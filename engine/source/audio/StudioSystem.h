@@ -66,6 +66,8 @@ public:
     void Unpause(const char* name);
     void ParameterSet(const char* name, float value);
     void VolumeSet(const char* name, float value);
+    // VolumeSet under the name the credits sequence calls when it fades the
+    // level's music; kept apart so that caller reads as the design names it.
     void QuivVolumeSet(const char* name, float value);
     float VolumeGet(const char* name);
     void VolumeSetVCAMute(int selector);

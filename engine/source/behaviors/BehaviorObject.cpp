@@ -57,6 +57,19 @@ bool IsOwnContact(const Contact* contact, const Entity* rock)
     return contact && rock && (contact->entityA == rock || contact->entityB == rock);
 }
 
+// -1 or 1: the side of the rock away from the hero. The contact's normal
+// points from the rock to the hero only while the hero is the lighter body
+// (a heavier one's contact is turned round), so where they stand decides.
+float AwayFromHero(const Contact& contact, const Entity* rock)
+{
+    const Entity* hero = contact.entityA == rock ? contact.entityB : contact.entityA;
+    const Transform* rockPlace = rock->Get<Transform>(TransformType);
+    const Transform* heroPlace = hero ? hero->Get<Transform>(TransformType) : nullptr;
+    if (!rockPlace || !heroPlace || heroPlace->_translation._x == rockPlace->_translation._x)
+        return -contact.normal._x;
+    return heroPlace->_translation._x < rockPlace->_translation._x ? 1.0f : -1.0f;
+}
+
 } // namespace
 
 void BehaviorObject::OnPush(EventData data)
@@ -73,7 +86,7 @@ void BehaviorObject::OnPush(EventData data)
         return;
     // A hair past the touch: a circle left exactly touching a box's side gets
     // a vertical contact as deep as the box, which throws the hero through the floor.
-    const float wanted = -contact->normal._x * (contact->penetration + PushClearance);
+    const float wanted = AwayFromHero(*contact, _owner) * (contact->penetration + PushClearance);
     const float allowed = RoomBeside(wanted);
     againstWall = allowed != wanted;
     if (againstWall) {

@@ -156,7 +156,7 @@ void PlayerController::Move()
         Set(Airborne);
         SendSound(onStudioSysStop, FootstepsOn(surface));
     }
-    if (Has(JumpHeld) && !Has(Airborne) && jump_height >= jump_vy) {
+    if (Has(JumpHeld) && !Has(Airborne) && JumpSpeedUnderCap()) {
         body->_force._y += jump_accel;
         jump_vy = body->_velocity._y;
         ++jump_pushes;
@@ -326,7 +326,7 @@ void PlayerController::OnLanding(EventData data)
     // never set it: ground beneath (the normal points up at the hero) a hero
     // whose last jump has spent its pushes is a landing too, or that jump's
     // speed would withhold every push of the next one.
-    const bool spentJumpLanded = jump_vy > jump_height && contact->normal._y > 0.0f;
+    const bool spentJumpLanded = !JumpSpeedUnderCap() && contact->normal._y > 0.0f;
     if (Has(Airborne) || spentJumpLanded) {
         jump_vy = 0.0f;
         // Back on the ground the hero is no longer between jump and fall;

@@ -66,7 +66,9 @@ public:
 
     uint8_t flags = Idle;
     RigidBody* body = nullptr;
-    float jump_vy = 0.0f;
+    float jump_vy = 0.0f; // vertical speed at the last jump push; 0 after landing
+    // A vertical speed despite its name (the hero file's key is "jump_height"):
+    // ground jump pushes go on until the body rises faster than this.
     float jump_height = 0.5f;
     float jump_accel = 1.5f;
     float last_speed = 0.0f;
@@ -93,6 +95,8 @@ private:
     void Walk(Flag held, float direction);
     // A walking hero that steps onto another surface changes its footsteps.
     void FeelGround(const Entity* ground);
+    // The last push left the body rising no faster than jump_height allows.
+    bool JumpSpeedUnderCap() const { return jump_vy <= jump_height; }
     void Set(Flag flag) { flags |= flag; }
     void Clear(Flag flag) { flags &= static_cast<uint8_t>(~flag); }
 };

@@ -4,8 +4,10 @@
 
 namespace Tovel {
 
-// The shared vocabulary of the engine. The numbers are fixed: data files name
-// events, and the ids must stay where they are. 75 and 82 carry no name.
+// The shared vocabulary of the engine and the game. Every id keeps the
+// number the catalogue gives it; data files name events by the names in
+// EventId.cpp. 75 and 82 are the engine's own: no data file can name them
+// (EventIdByName does not know them).
 enum EventId : int32_t {
     onEngineInitialize = 0, onEngineInitialized, onEngineUpdate, onEngineUpdated, onEngineShutdown,
     onEngineTerminate, onEngineTerminated, onTimerStart, onTimerStop, onTimerReset,

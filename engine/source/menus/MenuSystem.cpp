@@ -84,12 +84,12 @@ void MenuSystem::Init(EventData data)
 {
     Director& director = Director::Get();
     director.Queue(onMenuSysInitialize, data);
-    FillPages(pages);
+    FillPages(pages_);
     // A key button per key slot of each action the binding table holds; added
     // here, not in FillPages, which must not reach the input system before it starts.
     for (const BindingTable::Action& action : InputSystem::Get().Manager().Table().Actions())
         for (size_t slot = 1; slot <= BindingTable::KeySlots; ++slot)
-            pages[ControlsPage].files.push_back("UI/ButtonBind" + action.name + std::to_string(slot) + ".json");
+            pages_[ControlsPage].files.push_back("UI/ButtonBind" + action.name + std::to_string(slot) + ".json");
     const char* registrant = "Tovel::MenuSystem::Init";
     director.AddListener(onMenuChange, this, &MenuSystem::OnMenuChange, registrant);
     director.AddListener(onTrySceneChange, this, &MenuSystem::OnTrySceneChange, registrant);
@@ -98,7 +98,7 @@ void MenuSystem::Init(EventData data)
     director.AddListener(onButtonHeld, this, &MenuSystem::OnMenuKeyRepeat, registrant);
     director.AddListener(onButtonReleased, this, &MenuSystem::OnMenuKeyRelease, registrant);
     // Space on Resume must not also make the hero jump once the game runs on.
-    InputSystem::Get().Manager().links.menuShown = [this] { return currentPage != NoPage; };
+    InputSystem::Get().Manager().links.menuShown = [this] { return currentPage_ != NoPage; };
 }
 
 void MenuSystem::Update(EventData) {}
@@ -107,8 +107,8 @@ void MenuSystem::Shutdown(EventData data)
 {
     Director& director = Director::Get();
     director.Queue(onMenuSysTerminate, data);
-    if (currentPage != NoPage)
-        HidePage(currentPage);
+    if (currentPage_ != NoPage)
+        HidePage(currentPage_);
     director.RemoveListener(onMenuChange, this, &MenuSystem::OnMenuChange);
     director.RemoveListener(onTrySceneChange, this, &MenuSystem::OnTrySceneChange);
     director.RemoveListener(onConfirmative, this, &MenuSystem::OnConfirmative);
@@ -125,7 +125,7 @@ void MenuSystem::OnMenuChange(EventData data)
         return;
     ChangePage(*static_cast<const int*>(data));
     // Declining a question asked over the running level: back to playing.
-    if (InLevel() && paused_ && currentPage == NoPage)
+    if (InLevel() && paused_ && currentPage_ == NoPage)
         Director::Get().Send(onInputSetPause, ConstData(&Running));
 }
 
@@ -136,7 +136,7 @@ void MenuSystem::OnTrySceneChange(EventData data)
     const int requested = *static_cast<const int*>(data);
     // Asked to quit again while the question stands (the close button once
     // more): that is the answer.
-    if (currentPage == ConfirmPage && requested == SceneIndex::Quit && pendingScene == SceneIndex::Quit) {
+    if (currentPage_ == ConfirmPage && requested == SceneIndex::Quit && pendingScene == SceneIndex::Quit) {
         Trace::Print(Trace::MODERATE, "Menu System: asked to quit again; quitting");
         OnConfirmative(nullptr);
         return;
@@ -159,7 +159,7 @@ void MenuSystem::AskOverPausedLevel()
     Director::Get().Send(onInputSetPause, ConstData(&Paused));
     pausingForQuestion_ = false;
     // Without the pause listeners (a partial set of systems) ask all the same.
-    if (currentPage != ConfirmPage)
+    if (currentPage_ != ConfirmPage)
         ChangePage(ConfirmPage);
 }
 
@@ -174,39 +174,39 @@ void MenuSystem::OnConfirmative(EventData)
 
 bool MenuSystem::ConfirmationShown() const
 {
-    const std::vector<Entity*>& shown = pages[ConfirmPage].entities;
-    return currentPage == ConfirmPage && !shown.empty() &&
+    const std::vector<Entity*>& shown = pages_[ConfirmPage].entities;
+    return currentPage_ == ConfirmPage && !shown.empty() &&
            std::ranges::none_of(shown, [](const Entity* widget) { return widget == nullptr; });
 }
 
 void MenuSystem::ChangePage(int requested)
 {
-    if (requested == currentPage)
+    if (requested == currentPage_)
         return;
     if (requested < 0 || requested > PreviousPage)
         return;
-    targetPage = requested;
+    targetPage_ = requested;
     if (requested == PreviousPage) {
         if (history.empty())
             return;
-        targetPage = history.back();
+        targetPage_ = history.back();
         history.pop_back();
     }
-    if (currentPage != NoPage)
-        HidePage(currentPage);
-    if (targetPage != NoPage)
-        ShowPage(targetPage);
+    if (currentPage_ != NoPage)
+        HidePage(currentPage_);
+    if (targetPage_ != NoPage)
+        ShowPage(targetPage_);
     if (requested == PreviousPage) {
         // Still the page being left: going back from the credits page stops
         // the credits music and brings the scene's back.
         EntityFactory::Get().OnCreditsReset(nullptr);
     } else {
-        history.push_back(currentPage);
+        history.push_back(currentPage_);
         if (requested == NoPage)
             history.clear();
     }
-    currentPage = targetPage;
-    Trace::Status(Trace::MODERATE, "Menu System: page %d shown", currentPage);
+    currentPage_ = targetPage_;
+    Trace::Status(Trace::MODERATE, "Menu System: page %d shown", currentPage_);
 }
 
 namespace {
@@ -241,7 +241,7 @@ void MenuSystem::OnMenuKeyRepeat(EventData data)
 
 void MenuSystem::RunMenuKey(int code, bool repeat)
 {
-    if (currentPage == NoPage)
+    if (currentPage_ == NoPage)
         return;
     const std::vector<MenuCommand> commands = InputSystem::Get().Manager().Table().MenuCommandsOf(code);
     if (commands.empty())
@@ -269,7 +269,7 @@ void MenuSystem::Back(bool fromPad)
         // pad's back button steps back, and from the pause page resumes.
         if (!fromPad)
             return;
-        if (currentPage == PausePage) {
+        if (currentPage_ == PausePage) {
             Director::Get().Send(onInputPause);
             return;
         }
@@ -313,7 +313,7 @@ void MenuSystem::ShowPage(int page)
     EntityFactory& factory = EntityFactory::Get();
     factory.ClearVolumeButtons();
     const bool inLevel = InLevel();
-    Page& shown = pages[page];
+    Page& shown = pages_[page];
 
     Entity* cursor = factory.CreateMouse();
     if (cursor && inLevel)
@@ -339,7 +339,7 @@ void MenuSystem::ShowPage(int page)
 
 void MenuSystem::HidePage(int page)
 {
-    Page& hidden = pages[page];
+    Page& hidden = pages_[page];
     focus_.Clear();
     if (page == ControlsPage)
         bindings_.Detach();
@@ -384,7 +384,7 @@ bool MenuSystem::TogglePause(EventData data)
         } else {
             // Back through every page opened from the pause page; the history
             // always ends at NoPage, but an empty one must not spin.
-            while (currentPage != NoPage && currentPage != MenuCreditsPage) {
+            while (currentPage_ != NoPage && currentPage_ != MenuCreditsPage) {
                 if (history.empty()) {
                     ChangePage(NoPage);
                     break;

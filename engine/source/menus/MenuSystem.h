@@ -53,10 +53,10 @@ public:
     void ShowPage(int page);
     void HidePage(int page);
 
-    int CurrentPage() const { return currentPage; }
+    int CurrentPage() const { return currentPage_; }
     int PendingScene() const { return pendingScene; }
     const std::deque<int>& History() const { return history; }
-    const Page& GetPage(int page) const { return pages[page]; }
+    const Page& GetPage(int page) const { return pages_[page]; }
     MenuFocus& Focus() { return focus_; }
     BindingButtons& Bindings() { return bindings_; }
 
@@ -83,9 +83,9 @@ private:
     void RunMenuKey(int code, bool repeat);
     void Back(bool fromPad);
 
-    std::array<Page, MenuPageCount> pages;
-    int targetPage = NoPage;
-    int currentPage = NoPage;
+    std::array<Page, MenuPageCount> pages_;
+    int targetPage_ = NoPage;
+    int currentPage_ = NoPage;
     MenuFocus focus_;
     int shiftsHeld_ = 0; // for Shift+Tab
     BindingButtons bindings_;

@@ -2,7 +2,7 @@
 
 namespace Tovel {
 
-Float4 ParticleSystem::ColorGenerator::DrawColour(const Float4& min, const Float4& max) const
+Float4 ParticleSystem::ColorGenerator::DrawColor(const Float4& min, const Float4& max) const
 {
     Float4 colour;
     colour.x = Pick(min.x, max.x);
@@ -17,8 +17,8 @@ void ParticleSystem::ColorGenerator::Generate(float, ParticleData& block, uint32
     if (link_.Halted())
         return;
     for (uint32_t i = first; i < last; ++i) {
-        block.startColor[i] = DrawColour(range_.minStart, range_.maxStart);
-        block.endColor[i] = DrawColour(range_.minEnd, range_.maxEnd);
+        block.startColor[i] = DrawColor(range_.minStart, range_.maxStart);
+        block.endColor[i] = DrawColor(range_.minEnd, range_.maxEnd);
         block.color[i] = block.startColor[i];
     }
 }

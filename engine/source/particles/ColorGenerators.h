@@ -39,7 +39,7 @@ protected:
     virtual float Pick(float min, float max) const { return Uniform(min, max); }
 
 private:
-    Float4 DrawColour(const Float4& min, const Float4& max) const;
+    Float4 DrawColor(const Float4& min, const Float4& max) const;
 
     ColorRange range_;
     std::optional<float> fixedAlpha_;

@@ -35,7 +35,7 @@ const ListenerEntry<ParticleSystem> ParticleSystem::sceneListeners_[] = {
 
 ParticleSystem::ParticleSystem() : BaseSystem("Particle System")
 {
-    constexpr const char* registrant = "Tovel::ParticleSystem::ParticleSystem::ParticleSystem";
+    constexpr const char* registrant = "Tovel::ParticleSystem::ParticleSystem";
     RegisterLifecycle(this, registrant);
     Director::Get().AddListeners(this, sceneListeners_, registrant);
 }

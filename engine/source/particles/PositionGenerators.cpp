@@ -276,14 +276,14 @@ void ParticleSystem::DiscoPositionGenerator::Place(ParticleData& block, uint32_t
 {
     const float theta = Theta();
     block.position[i] = RingPoint(theta);
-    auto brightColour = [] {
+    auto brightColor = [] {
         const float r = Uniform(0.5f, 1.0f);
         const float g = Uniform(0.5f, 1.0f);
         const float b = Uniform(0.5f, 1.0f);
         return Float4{r, g, b, 1.0f};
     };
-    block.startColor[i] = brightColour();
-    block.color[i] = brightColour();
+    block.startColor[i] = brightColor();
+    block.color[i] = brightColor();
     block.endColor[i].x = origin_.x;
     block.endColor[i].y = origin_.y;
     block.rotation[i] = -theta;

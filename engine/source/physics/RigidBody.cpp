@@ -32,14 +32,18 @@ void RigidBody::Integrate()
         return;
 
     constexpr float Step = PhysicsManager::StepFactor;
+    // The transform is the truth: collision responses and behaviours move it directly.
     _position = transform->_translation;
     const Vector2D total = PhysicsManager::Gravity + _force;
+    // A force that all but cancels gravity (a hero held up by its ground) leaves no drift.
     if (std::fabs(total._y) <= PhysicsManager::RestThreshold && std::fabs(total._x) <= PhysicsManager::RestThreshold)
         _acceleration = {};
     else
-        _acceleration = total * _invMass;
+        _acceleration = total * _invMass; // gravity too: lighter bodies fall faster, and the level is tuned to it
     _velocity += _acceleration * Step;
-    // Only the upward and rightward directions are limited.
+    // Only the upward and rightward directions are limited, and to 4.7 rather
+    // than the limit of 5: mushroom launches and the hero's run are tuned to
+    // these, and falls stay unlimited so that a long drop still reaches the goop.
     if (_velocity._x > PhysicsManager::SpeedLimit)
         _velocity._x = PhysicsManager::SpeedClamp;
     if (_velocity._y > PhysicsManager::SpeedLimit)

@@ -19,7 +19,7 @@ void StopSound(const char* name)
     Director::Get().Queue(onStudioSysStop, ConstData(name));
 }
 
-void SetClearColour(float red, float green, float blue, float alpha)
+void SetClearColor(float red, float green, float blue, float alpha)
 {
     auto channel = [](float value, int shift) {
         return static_cast<uint32_t>(std::lround(value * 255.0f)) << shift;

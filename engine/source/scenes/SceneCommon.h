@@ -10,7 +10,7 @@ void StopSound(const char* name);
 
 // Clear colour through the graphics system's background event, which also
 // works before a window exists.
-void SetClearColour(float red, float green, float blue, float alpha);
+void SetClearColor(float red, float green, float blue, float alpha);
 
 // The shared camera at the origin with the given z: extents 2 by 2, depth range 30.
 void ResetCamera(float z);

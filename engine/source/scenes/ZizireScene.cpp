@@ -49,7 +49,7 @@ void ZizireScene::Init()
     if (ParticleSystem::Get().IsPaused())
         director.Send(onInputPause);
     SceneCommon::ResetCamera(10.0f);
-    SceneCommon::SetClearColour(0.87f, 1.0f, 1.0f, 1.0f);
+    SceneCommon::SetClearColor(0.87f, 1.0f, 1.0f, 1.0f);
     ShowLastRun();
     director.Queue(onCredits);
     SceneCommon::PlaySound("Credits");
@@ -58,7 +58,7 @@ void ZizireScene::Init()
 
 void ZizireScene::Unload()
 {
-    SceneCommon::SetClearColour(0.15f, 0.1f, 0.2f, 1.0f);
+    SceneCommon::SetClearColor(0.15f, 0.1f, 0.2f, 1.0f);
     for (const auto& component : ParticleSystem::Get().Components())
         component->Stop();
     SceneCommon::StopSound("Credits");

@@ -136,7 +136,7 @@ Result WithPlayback(System* system, Playback* playback, Action action)
 Result EventInstance::Start()
 {
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [this](Playback& playback) {
-        playback.Start(Playback::Now(), system_->random_);
+        playback.Start(Playback::Clock::now(), system_->random_);
         return Result::Ok;
     });
 }
@@ -146,7 +146,7 @@ Result EventInstance::Stop(StopMode mode)
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [mode](Playback& playback) {
         if (mode != StopMode::Immediate && mode != StopMode::AllowFadeOut)
             return Result::ErrInvalidParam;
-        playback.Stop(mode, Playback::Now());
+        playback.Stop(mode, Playback::Clock::now());
         return Result::Ok;
     });
 }
@@ -154,7 +154,7 @@ Result EventInstance::Stop(StopMode mode)
 Result EventInstance::SetPaused(bool paused)
 {
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [paused](Playback& playback) {
-        playback.SetPaused(paused, Playback::Now());
+        playback.SetPaused(paused, Playback::Clock::now());
         return Result::Ok;
     });
 }
@@ -241,7 +241,7 @@ Result EventInstance::GetTimelinePosition(int* position) const
     return WithPlayback(system_, system_ ? system_->FindInstance(id_) : nullptr, [position](Playback& playback) {
         if (!position)
             return Result::ErrInvalidParam;
-        *position = static_cast<int>(std::lround(playback.Position(Playback::Now()) * 1000.0));
+        *position = static_cast<int>(std::lround(playback.Position(Playback::Clock::now()) * 1000.0));
         return Result::Ok;
     });
 }

@@ -20,6 +20,41 @@ bool Output::Open(int maxVoices)
     if (!device_)
         return false;
     context_ = alcCreateContext(device_, nullptr);
+    return Begin(maxVoices);
+}
+
+bool Output::OpenLoopback(int maxVoices)
+{
+    Close();
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+        return false;
+    const auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !render)
+        return false;
+    device_ = openLoopback(nullptr);
+    if (!device_)
+        return false;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, kLoopbackRate, 0};
+    context_ = alcCreateContext(device_, attributes);
+    if (!Begin(maxVoices))
+        return false;
+    render_ = render;
+    return true;
+}
+
+bool Output::Render(float* samples, int frames)
+{
+    if (!render_ || frames < 0)
+        return false;
+    render_(device_, samples, frames);
+    return true;
+}
+
+bool Output::Begin(int maxVoices)
+{
     if (!context_ || !alcMakeContextCurrent(context_)) {
         Close();
         return false;
@@ -44,6 +79,7 @@ void Output::Close()
         device_ = nullptr;
     }
     efx_ = false;
+    render_ = nullptr;
     voices_ = 0;
 }
 

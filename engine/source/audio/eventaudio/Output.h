@@ -18,6 +18,13 @@ public:
 
     // Opens the default device; false when there is none (the caller runs silent).
     bool Open(int maxVoices);
+    // Opens a device that plays nothing by itself: the mix is pulled with
+    // Render, as fast as it is asked for, at kLoopbackRate in stereo.
+    bool OpenLoopback(int maxVoices);
+    bool IsLoopback() const { return render_ != nullptr; }
+    // Mixes the next `frames` stereo frames of a loopback device into
+    // `samples` (left, right interleaved); false on any other device.
+    bool Render(float* samples, int frames);
     void Close();
     bool IsOpen() const { return context_ != nullptr; }
     bool HasEfx() const { return efx_; }
@@ -42,7 +49,11 @@ public:
     // OpenAL Soft's stereo panning; 45 already left the other side nearly silent.
     static constexpr float kEdgeAzimuth = 0.5235988f;
 
+    static constexpr int kLoopbackRate = 44100;
+
 private:
+    // Makes the context of a freshly opened device current and sets it up.
+    bool Begin(int maxVoices);
     bool LoadEfx();
 
     ALCdevice* device_ = nullptr;
@@ -56,6 +67,8 @@ private:
     void (*deleteFilters_)(ALsizei, const ALuint*) = nullptr;
     void (*filteri_)(ALuint, ALenum, ALint) = nullptr;
     void (*filterf_)(ALuint, ALenum, ALfloat) = nullptr;
+    // ALC_SOFT_loopback's render call, set while a loopback device is open.
+    void (*render_)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
 };
 
 } // namespace Tovel::EventAudio

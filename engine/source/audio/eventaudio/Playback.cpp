@@ -19,9 +19,9 @@ float Lerp(float a, float b, float t)
 }
 } // namespace
 
-Playback::Clock::time_point Playback::Now()
+Playback::Clock::time_point Playback::Clock::now()
 {
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(Stopwatch::NowNs())));
+    return time_point(duration(Stopwatch::NowNs()));
 }
 
 Playback::Playback(std::shared_ptr<const EventModel> model) : model_(std::move(model))

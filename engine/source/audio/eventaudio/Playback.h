@@ -47,9 +47,16 @@ struct FiredMarker {
 // they arrive on time whether or not a device plays the sounds.
 class Playback {
 public:
-    using Clock = std::chrono::steady_clock;
-    // The engine's clock (Stopwatch::NowNs), so tests can step it by hand.
-    static Clock::time_point Now();
+    // The engine's clock (Stopwatch::NowNs) as a chrono clock: the steady
+    // clock in the game, the clock a test installed and steps by hand.
+    struct Clock {
+        using duration = std::chrono::nanoseconds;
+        using rep = duration::rep;
+        using period = duration::period;
+        using time_point = std::chrono::time_point<Clock>;
+        static constexpr bool is_steady = true;
+        static time_point now();
+    };
 
     explicit Playback(std::shared_ptr<const EventModel> model);
 

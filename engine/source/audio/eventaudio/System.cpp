@@ -42,9 +42,12 @@ Result System::Initialize(int maxVoices, std::uint32_t flags)
         return Result::ErrAlreadyInitialized;
     if (maxVoices <= 0)
         return Result::ErrInvalidParam;
-    if (!(flags & InitNoOutput) && !output_.Open(maxVoices))
-        Trace::Print(Trace::MODERATE,
-                            "Event audio: no audio output device could be opened; sounds run silent on the clock");
+    if (!(flags & InitNoOutput)) {
+        const bool opened = (flags & InitLoopback) ? output_.OpenLoopback(maxVoices) : output_.Open(maxVoices);
+        if (!opened)
+            Trace::Print(Trace::MODERATE,
+                         "Event audio: no audio output device could be opened; sounds run silent on the clock");
+    }
     initialized_ = true;
     return Result::Ok;
 }
@@ -94,7 +97,7 @@ Result System::Update()
         Trace::Print(Trace::MODERATE, "Event audio: the audio device was lost; sounds continue silent");
         DropOutput();
     }
-    const auto now = Playback::Now();
+    const auto now = Playback::Clock::now();
     const std::map<std::string, MixLevels> levels = CurrentLevels(now);
     const LevelsOf levelsOf = [&levels](const std::string& vca) {
         const auto found = levels.find(vca);
@@ -125,6 +128,16 @@ Result System::Update()
         TimelineMarkerProperties properties{call.marker.name, call.marker.position};
         call.callback(CallbackTimelineMarker, EventInstance(this, call.instance), &properties);
     }
+    return Result::Ok;
+}
+
+Result System::Render(float* samples, int frames)
+{
+    if (!initialized_)
+        return Result::ErrNotInitialized;
+    if (!samples || frames < 0 || !output_.IsLoopback())
+        return Result::ErrInvalidParam;
+    output_.Render(samples, frames);
     return Result::Ok;
 }
 

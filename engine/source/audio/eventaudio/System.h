@@ -29,6 +29,9 @@ public:
     Result Release();
     // Advances every instance: markers, fades, ends, stream refills.
     Result Update();
+    // With InitLoopback: mixes the next `frames` frames of stereo at
+    // Output::kLoopbackRate into `samples`, left and right interleaved.
+    Result Render(float* samples, int frames);
 
     Result LoadBankFile(const char* path, std::uint32_t flags, Bank* bank);
     // The sound file, as the bank names it, that made the last LoadBankFile

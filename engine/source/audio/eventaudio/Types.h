@@ -45,6 +45,7 @@ struct TimelineMarkerProperties {
 enum InitFlags : std::uint32_t {
     InitNormal = 0,
     InitNoOutput = 1, // never open a device: every instance runs on the silent clock
+    InitLoopback = 2, // mix without a device, pulled by System::Render (recordings faster than real time)
 };
 
 } // namespace Tovel::EventAudio
