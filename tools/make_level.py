@@ -178,6 +178,35 @@ def expand_leaves(layout):
 
 # Soil turns darker this many tiles under the surface (a wavy seam, then deep soil).
 STRATUM_DEPTH = 3
+# A dip at most this many columns from higher ground on both sides (a pit, a
+# goop pool) keeps the seam of the ground around it: its own would poke a
+# pillar of light soil down into the dark.
+DIP_REACH = 3
+
+
+def run_tops(grid):
+    """For each solid cell, the row where its column's solid run starts."""
+    tops = [[None] * grid.width for _ in range(grid.height)]
+    for column in range(grid.width):
+        top = None
+        for row in range(grid.height):
+            top = (top if top is not None else row) if grid.cells[row][column] else None
+            tops[row][column] = top
+    return tops
+
+
+def seam_top(tops, row, column):
+    """The surface row the soil's seam is measured from: the cell's own, or
+    the lower of the highest ground on either side when the cell lies in a dip."""
+    own = tops[row][column]
+    sides = []
+    for step in (-1, 1):
+        near = [tops[row][c] for c in range(column + step, column + step * (DIP_REACH + 1), step)
+                if 0 <= c < len(tops[row]) and tops[row][c] is not None]
+        if not near:
+            return own
+        sides.append(min(near))
+    return min(own, max(sides))
 
 
 def foreground_layers(grid, layout):
@@ -191,24 +220,23 @@ def foreground_layers(grid, layout):
              "cave": [art.TILE_CAVE, art.TILE_CAVE_FILL, art.TILE_CAVE_FILL + 1, art.TILE_CAVE_FILL + 2]}
     stratum = {"mire": art.TILE_MIRE_STRATUM, "cave": art.TILE_CAVE_STRATUM}
     deep = {"mire": art.TILE_MIRE_DEEP, "cave": art.TILE_CAVE_DEEP}
+    tops = run_tops(grid)
     for column in range(grid.width):
-        solid_above = 0  # solid cells straight above, for the deeper soil
         for row in range(grid.height):
             material = grid.cells[row][column]
             if not material:
-                solid_above = 0
                 continue
+            below_seam_top = row - seam_top(tops, row, column)
             mask = grid.exposure(row, column, lambda m: m is not None)
             if mask:
                 local = base[material] + mask
-            elif solid_above < STRATUM_DEPTH:
+            elif below_seam_top < STRATUM_DEPTH:
                 local = rng.choice(fills[material])
-            elif solid_above == STRATUM_DEPTH:
+            elif below_seam_top == STRATUM_DEPTH:
                 local = stratum[material]
             else:
                 local = deep[material] + rng.randrange(2)
             ground[row * grid.width + column] = FOREGROUND_FIRSTGID + local
-            solid_above += 1
     for pool in layout["goop"]:
         rows, columns = grid.span({"x": pool["x"], "y": [goop_floor(pool), pool["ground"]]})
         for row in rows:
