@@ -17,7 +17,7 @@
 #include "core/Settings.h"
 #include "entities/EntityManager.h"
 #include "factory/EntityFactory.h"
-#include "levels/ContainedPath.h"
+#include "core/ContainedPath.h"
 #include "levels/Map.h"
 #include "particles/ParticleSystem.h"
 #include "physics/CollisionManager.h"

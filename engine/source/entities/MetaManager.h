@@ -52,7 +52,4 @@ int OffsetIn(const Object& object, const Member& member)
     return static_cast<int>(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&object));
 }
 
-// The whole text of a file as it is; empty when it cannot be read.
-std::string ReadFileText(const std::string& path);
-
 } // namespace Tovel

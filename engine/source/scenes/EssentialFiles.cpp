@@ -1,10 +1,10 @@
 #include "scenes/EssentialFiles.h"
 
 #include "core/AssetPaths.h"
-#include "entities/MetaManager.h"
+#include "core/FileRead.h"
 #include "graphics/DrawObjects.h"
-#include "levels/ContainedPath.h"
-#include "levels/JsonFields.h"
+#include "core/ContainedPath.h"
+#include "core/JsonFields.h"
 #include "menus/MenuSystem.h"
 #include "scenes/DE2Scene.h"
 
