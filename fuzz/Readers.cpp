@@ -266,7 +266,7 @@ bool ReadTiledMap(std::span<const uint8_t> bytes)
     EntityFactory::Get().SetDataFolder((Scratch() / "templates").string());
     bool accepted;
     {
-        const tld::Map map(path, 13.0f);
+        const tld::Map map(path, 13.0f, EntityFactory::Get());
         accepted = map.Width() > 0 && map.Height() > 0;
     }
     UnloadScene();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/EventId.h"
 #include "core/Director.h"
+#include "levels/EntityMaker.h"
 
 #include <array>
 #include <memory>
@@ -27,11 +28,12 @@ using WidgetReader = Entity* (*)(const std::string& file);
 
 // Builds the built-in archetypes on first use, keeps the volume buttons, the
 // level-running flag and the entities the entity manager would not file, and
-// switches the volume buttons and the credits music on their events.
-class EntityFactory {
+// switches the volume buttons and the credits music on their events. Maps
+// make their colliders and templated objects through it.
+class EntityFactory : public tld::EntityMaker {
 public:
     static EntityFactory& Get();
-    ~EntityFactory();
+    ~EntityFactory() override;
     EntityFactory(const EntityFactory&) = delete;
     EntityFactory& operator=(const EntityFactory&) = delete;
 
@@ -51,7 +53,10 @@ public:
     // still drawn and colliding, and frees it when the scene unloads.
     Entity* RegisterLive(Entity* entity);
     // A new live entity without components, kept the same way.
-    Entity* CreateLive(const std::string& name);
+    Entity* CreateLive(const std::string& name) override;
+    bool MakesKind(std::string_view kind) const override { return FindReader(kind) != nullptr; }
+    // The kind's reader on the file; null for an unknown kind.
+    Entity* MakeObject(std::string_view kind, const std::string& file) override;
     size_t StrayCount() const { return strays_.size(); }
     // Frees the kept entities (onSceneUnload).
     void ReleaseStrays(EventData data = nullptr);

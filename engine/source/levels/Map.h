@@ -2,6 +2,7 @@
 #include "entities/Vector2D.h"
 #include "graphics/IDrawable.h"
 #include "graphics/TileBatch.h"
+#include "levels/EntityMaker.h"
 #include "levels/Parallax.h"
 #include "levels/TiledFile.h"
 
@@ -77,8 +78,9 @@ public:
     static constexpr float TileOverlap = 1.0001f;
     static constexpr const char* ColliderPrefix = "AABB Tile Collider ";
 
-    // Builds everything and enters the graphics system's draw set.
-    Map(const std::string& path, float depth);
+    // Builds everything and enters the graphics system's draw set; `maker`
+    // makes the colliders and the templated objects.
+    Map(const std::string& path, float depth, EntityMaker& maker);
     // Leaves the draw set and frees the batches; the entities it made belong
     // to the entity manager (or the factory) and end with the scene.
     ~Map() override;
@@ -165,6 +167,7 @@ private:
     const TileRecord* RecordOf(uint32_t id, const TileSet*& set) const;
     Vector2D MapPixelToWorld(float x, float y) const;
 
+    EntityMaker& maker;
     std::string path;
     std::string folder; // the map file's folder
     std::string root;   // paths named inside the map must stay under it
