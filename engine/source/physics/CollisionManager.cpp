@@ -1,6 +1,7 @@
 #include "physics/CollisionManager.h"
 
-#include "behaviors/GameplayEvents.h"
+#include "audio/SoundRequests.h"
+#include "core/Director.h"
 #include "entities/Entity.h"
 #include "entities/Transform.h"
 #include "physics/BoxCol.h"
