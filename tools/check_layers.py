@@ -4,13 +4,17 @@
 Reads the layer list CMake writes (build/tovel_layers.txt) and fails when
 - a file under engine/source includes a header of a subsystem its target
   does not name in USES,
-- a source file under engine/source is in no target's list (or in two).
+- a source file under engine/source is in no target's list (or in two),
+- the README's section "How the engine is put together" differs from the
+  declared layers (tools/check_layers.py --readme prints what it must say).
 """
 import os
 import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]*"', re.M)
+README_BEGIN = "<!-- layers: begin -->"
+README_END = "<!-- layers: end -->"
 
 
 def read_layers(path):
@@ -30,6 +34,16 @@ def read_layers(path):
                     raise SystemExit(f"{words[1]} is listed by {owner[words[1]]} and {target}")
                 owner[words[1]] = target
     return layers, owner
+
+
+def readme_lines(layers):
+    """The README's list: each layer with what it may use."""
+    lines = ["```"]
+    width = max(len(target) for target in layers)
+    for target, (_, uses) in layers.items():
+        lines.append(f"{target.ljust(width)}  uses  {' '.join(uses) or '-'}")
+    lines.append("```")
+    return lines
 
 
 def check_includes(source_root, layers, owner, problems):
@@ -57,13 +71,29 @@ def check_includes(source_root, layers, owner, problems):
                     problems.append(f"{relative}:{line}: includes {used}/, which {target} does not use")
 
 
+def check_readme(readme, layers, problems):
+    with open(readme) as file:
+        text = file.read()
+    if README_BEGIN not in text or README_END not in text:
+        problems.append(f"{readme}: the layer list's markers are missing")
+        return
+    shown = text.split(README_BEGIN, 1)[1].split(README_END, 1)[0].strip().splitlines()
+    if shown != readme_lines(layers):
+        problems.append(f"{readme}: the layer list differs from engine/CMakeLists.txt; it should read:\n"
+                        + "\n".join(readme_lines(layers)))
+
+
 def main(argv):
     if len(argv) < 2:
-        raise SystemExit("usage: check_layers.py <tovel_layers.txt> ")
+        raise SystemExit("usage: check_layers.py <tovel_layers.txt> [--readme]")
     layers, owner = read_layers(argv[1])
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    if "--readme" in argv:
+        print("\n".join(readme_lines(layers)))
+        return 0
     problems = []
     check_includes(os.path.join(root, "engine", "source"), layers, owner, problems)
+    check_readme(os.path.join(root, "README.md"), layers, problems)
     for problem in problems:
         print(problem)
     if not problems:
