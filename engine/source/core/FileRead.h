@@ -13,9 +13,9 @@ enum class ReadFailure { Refused, CannotOpen, CannotRead };
 
 // Raw bytes of a whole file, no text translation; nothing (and the reason in
 // failure, when given) when it is refused or cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* failure = nullptr);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path, ReadFailure* failure = nullptr);
 
 // The whole text of a file as it is; empty when it cannot be read.
-std::string ReadFileText(const std::string& path);
+[[nodiscard]] std::string ReadFileText(const std::string& path);
 
 } // namespace Tovel

@@ -32,7 +32,7 @@ public:
     void Shutdown(EventData data) override;
 
     void RegisterType(const TypeRecord& record);
-    const TypeRecord* FindType(const std::string& name) const;
+    [[nodiscard]] const TypeRecord* FindType(const std::string& name) const;
 
     // Registers a composite type whose members are (name, offset, type name);
     // skipped while the registry is empty, as the basic types come first.

@@ -38,12 +38,12 @@ public:
     EntityFactory& operator=(const EntityFactory&) = delete;
 
     // Reader of a level object kind ("Rock", "Mushroom", ...); null when unknown.
-    static LevelReader FindReader(std::string_view kind);
+    [[nodiscard]] static LevelReader FindReader(std::string_view kind);
     // The kinds of the reader table, in its order.
     static const std::vector<std::string_view>& ReaderKinds();
     // Widget reader for a UI file name: "Button", else "TextBox", else
     // "Slider", else "Icon" in the name; null for anything else.
-    static WidgetReader WidgetReaderFor(std::string_view fileName);
+    [[nodiscard]] static WidgetReader WidgetReaderFor(std::string_view fileName);
 
     // The cursor entity "Mouse" the menu system asks for with each page.
     Entity* CreateMouse();
@@ -54,7 +54,7 @@ public:
     Entity* RegisterLive(Entity* entity);
     // A new live entity without components, kept the same way.
     Entity* CreateLive(const std::string& name) override;
-    bool MakesKind(std::string_view kind) const override { return FindReader(kind) != nullptr; }
+    [[nodiscard]] bool MakesKind(std::string_view kind) const override { return FindReader(kind) != nullptr; }
     // The kind's reader on the file; null for an unknown kind.
     Entity* MakeObject(std::string_view kind, const std::string& file) override;
     size_t StrayCount() const { return strays_.size(); }

@@ -107,7 +107,7 @@ public:
     const std::vector<Entity*>& ObjectEntities() const { return objectEntities; }
     const std::vector<MapShape>& Shapes() const { return shapes; }
     // The first shape of that name, or null.
-    const MapShape* FindShape(const std::string& name) const;
+    [[nodiscard]] const MapShape* FindShape(const std::string& name) const;
 
     // A box of tiles: finite tile layers are placed in their own size from
     // (0, 0); the map's objects and an infinite map's chunks in the map's box.
@@ -127,7 +127,7 @@ private:
     bool Refused(JsonFields& report) const;
     void BuildTileSets(JsonFields& report);
     // False (noted) when the file lies outside the asset tree.
-    bool ReadExternalSet(const TileSetFile& entry, TileSet& set, std::string& setFolder, JsonFields& report);
+    [[nodiscard]] bool ReadExternalSet(const TileSetFile& entry, TileSet& set, std::string& setFolder, JsonFields& report);
     void BuildSheet(TileSet& set, const std::string& folderOfSet, JsonFields& report);
     void BuildImageCollection(TileSet& set, const std::string& folderOfSet, JsonFields& report);
     void BuildLayers(const std::vector<Layer>& layers, const LayerLooks& parent, JsonFields& report);

@@ -9,6 +9,7 @@
 #include "physics/RigidBody.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace Tovel {
@@ -207,6 +208,7 @@ BoxCol* CollisionManager::CreateBox(Vector2D size, ColliderCategory category, Ve
 
 void CollisionManager::Register(Collider* collider, ColliderCategory category)
 {
+    assert(collider && "CollisionManager::Register: a null collider");
     if (!collider || collider->registry_ == this)
         return;
     if (collider->registry_)

@@ -12,7 +12,7 @@ struct Guid {
 
     std::string ToString() const;
     // Accepts the braced form; false (and no change) for anything else.
-    static bool Parse(std::string_view text, Guid& out);
+    [[nodiscard]] static bool Parse(std::string_view text, Guid& out);
     bool operator==(const Guid&) const = default;
     auto operator<=>(const Guid&) const = default;
 };
