@@ -225,7 +225,7 @@ const fs::path& Scratch()
 {
     static const fs::path folder = [] {
         std::string pattern = (fs::temp_directory_path() / "tovel-fuzz-XXXXXX").string();
-        const fs::path made = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path() / "tovel-fuzz";
+        fs::path made = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path() / "tovel-fuzz";
         std::error_code error;
         fs::copy(fs::path(TOVEL_TEST_DATA) / "levels", made,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);

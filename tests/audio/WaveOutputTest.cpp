@@ -212,7 +212,8 @@ struct Recording {
         size_t first = 0;
         while (first < samples.size() && std::fabs(samples[first]) < 0.01f)
             ++first;
-        onset = static_cast<double>(first / static_cast<size_t>(info.channels)) / info.samplerate;
+        const size_t frame = first / static_cast<size_t>(info.channels);
+        onset = static_cast<double>(frame) / info.samplerate;
         return first < samples.size();
     }
     double Rms(double from, double to, int channel = -1) const
@@ -238,7 +239,8 @@ TEST_F(WaveOutput, WhatIsWrittenFollowsStartsVolumesPausesFadesAndSnapshots)
     while (onset < samples.size() && std::fabs(samples[onset]) < 0.01f)
         ++onset;
     ASSERT_LT(onset, samples.size()) << "nothing was heard";
-    const double t0 = static_cast<double>(onset / static_cast<size_t>(info.channels)) / info.samplerate;
+    const size_t frame = onset / static_cast<size_t>(info.channels);
+    const double t0 = static_cast<double>(frame) / info.samplerate;
     auto rms = [&](double from, double to) { return Rms(samples, info.channels, info.samplerate, t0, from, to); };
 
     const double full = rms(0.2, 0.8);

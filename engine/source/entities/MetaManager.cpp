@@ -58,6 +58,7 @@ void MetaManager::Init(EventData)
     RegisterType({{}, "char", sizeof(char)});
     RegisterType({{}, "bool", sizeof(bool)});
     RegisterType({{}, "std::string", sizeof(std::string)});
+    // NOLINTNEXTLINE(bugprone-sizeof-container): the member's own size
     RegisterType({{}, "ComponentList", sizeof(Entity::_components)});
     RegisterType({{}, "EntityList", sizeof(std::vector<Entity*>)});
     RegisterType({{}, "Function", sizeof(void (*)())});

@@ -19,6 +19,7 @@ inline constexpr int MenuCommandCount = 4;
 //
 // Pad controls have codes of their own from PadCodeBase up, above the key
 // table, so they travel through the same button events as keys.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): clang-tidy 14 names the implicit copy's array index
 class BindingTable {
 public:
     static constexpr int PadCodeBase = 400;

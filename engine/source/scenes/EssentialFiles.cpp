@@ -66,6 +66,7 @@ std::string TileSetProblem(const std::string& map, const rapidjson::Document& do
         const std::string source = set["source"].GetString();
         const std::optional<std::string> path = JoinInside(FolderOf(map), source, ContainmentRoot(map));
         if (!path)
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on failure
             return "\"" + map + "\" names the tile set \"" + source + "\", outside the asset folders";
         if (ReadFileText(*path).empty())
             return "tile set \"" + *path + "\" of \"" + map + "\" cannot be read, or is empty";

@@ -14,6 +14,7 @@ struct Guid {
     // Accepts the braced form; false (and no change) for anything else.
     [[nodiscard]] static bool Parse(std::string_view text, Guid& out);
     bool operator==(const Guid&) const = default;
+    // NOLINTNEXTLINE(modernize-use-nullptr): the defaulted comparison's own 0
     auto operator<=>(const Guid&) const = default;
 };
 
