@@ -44,10 +44,11 @@ struct Level {
     Level()
     {
         // Two rows of floor tiles centred on the origin, tops at y = 0.
+        constexpr int centre = Columns / 2;
         for (int row = 0; row < Rows; ++row)
             for (int column = 0; column < Columns; ++column)
                 Make("AABB Tile Collider " + std::to_string(row * Columns + column),
-                     {(column - Columns / 2) * Tile, -(row + 0.5f) * Tile}, Tile, Tile, ColliderCategory::Stationary,
+                     {static_cast<float>(column - centre) * Tile, -(row + 0.5f) * Tile}, Tile, Tile, ColliderCategory::Stationary,
                      false);
         // Each slightly sunk into the floor, as after a landing.
         for (int i = 0; i < 20; ++i)

@@ -17,7 +17,7 @@
 #include "core/Settings.h"
 #include "entities/EntityManager.h"
 #include "factory/EntityFactory.h"
-#include "levels/ContainedPath.h"
+#include "core/ContainedPath.h"
 #include "levels/Map.h"
 #include "particles/ParticleSystem.h"
 #include "physics/CollisionManager.h"
@@ -225,7 +225,7 @@ const fs::path& Scratch()
 {
     static const fs::path folder = [] {
         std::string pattern = (fs::temp_directory_path() / "tovel-fuzz-XXXXXX").string();
-        const fs::path made = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path() / "tovel-fuzz";
+        fs::path made = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path() / "tovel-fuzz";
         std::error_code error;
         fs::copy(fs::path(TOVEL_TEST_DATA) / "levels", made,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
@@ -266,7 +266,7 @@ bool ReadTiledMap(std::span<const uint8_t> bytes)
     EntityFactory::Get().SetDataFolder((Scratch() / "templates").string());
     bool accepted;
     {
-        const tld::Map map(path, 13.0f);
+        const tld::Map map(path, 13.0f, EntityFactory::Get());
         accepted = map.Width() > 0 && map.Height() > 0;
     }
     UnloadScene();

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include <stdlib.h>
+#include <cstdlib>
 
 namespace Tovel::Testing {
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite.
+# UndefinedBehaviorSanitizer (warnings are errors), runs clang-tidy on the
+# whole tree and the whole test suite. TOVEL_JOBS caps the parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 bash tools/install-deps.sh
 
-jobs="$(nproc)"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEL_SANITIZE=ON
+jobs="${TOVEL_JOBS:-$(nproc)}"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEL_SANITIZE=ON -DTOVEL_WERROR=ON
 cmake --build build-sanitize -j "$jobs"
+
+# Lint: the checks of .clang-tidy, every finding fails the run.
+bash tools/clang-tidy.sh build-sanitize "$jobs"
 
 # Fuzz smoke stage, before the suite so that CTest's summary closes the run:
 # each reader's libFuzzer target (clang) runs its seed corpus plus a short

@@ -1,5 +1,6 @@
+#include "audio/eventaudio/BankFile.h"
 #include "core/AssetPaths.h"
-#include "entities/MetaManager.h"
+#include "core/FileRead.h"
 #include "graphics/ImageFile.h"
 #include "graphics/skeleton/Atlas.h"
 
@@ -30,10 +31,12 @@ protected:
         std::ofstream(root / "outside/secret.json") << "{\"Slime\": {}}";
         std::ofstream(root / "outside/secret.png") << "\x89PNG";
         std::ofstream(root / "outside/secret.atlas") << "page.png\nsize: 8,8\n";
+        std::ofstream(root / "outside/secret.bank") << "RIFF";
         std::ofstream(root / "real/Assets/Data/JSON/Slime.json") << "{\"Slime\": {}}";
         fs::create_symlink(root / "outside/secret.json", root / "real/Assets/Data/JSON/Escape.json");
         fs::create_symlink(root / "outside/secret.png", root / "real/Assets/Art/escape.png");
         fs::create_symlink(root / "outside/secret.atlas", root / "real/Assets/Art/escape.atlas");
+        fs::create_symlink(root / "outside/secret.bank", root / "real/Assets/Art/escape.bank");
         fs::create_symlink(root / "outside", root / "real/Assets/Art/Linked"); // a folder
         fs::create_symlink("Slime.json", root / "real/Assets/Data/JSON/Hero.json"); // stays inside
         // The data folder itself may be a link, as in the build folder.
@@ -75,6 +78,11 @@ TEST_F(AssetLinks, EveryReaderRefusesALinkLeadingOutWithOneLineNamingIt)
         {"Assets/Art/Linked/secret.json", [](const std::string& p) { return !ReadFileText(p).empty(); }},
         {"Assets/Art/escape.png", [](const std::string& p) { return static_cast<bool>(ImageFile::Load(p)); }},
         {"Assets/Art/escape.atlas", [](const std::string& p) { return Skeletal::Atlas::Load(p) != nullptr; }},
+        {"Assets/Art/escape.bank",
+         [](const std::string& p) {
+             EventAudio::BankData bank;
+             return EventAudio::ReadBankFile(p, bank) != EventAudio::Result::ErrFileNotFound;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 // The scene numbers live in SceneIndex.h; widget files, the UI art script and
 // the scripted game run spell them again because their formats need plain
@@ -48,7 +49,7 @@ TEST(SceneNumbers, WidgetFilesAskForScenesThatExist)
         rapidjson::Document document;
         document.Parse(ReadText(entry.path()).c_str());
         ASSERT_FALSE(document.HasParseError()) << entry.path();
-        for (const auto& widget : document.GetObject()) {
+        for (const auto& widget : std::as_const(document).GetObject()) {
             if (!widget.value.IsObject() || !widget.value.HasMember("_event") || !widget.value.HasMember("_data"))
                 continue;
             const auto& events = widget.value["_event"];

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <stdlib.h>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;

@@ -108,7 +108,10 @@ TEST_F(EntityManagerTest, CapacityRefusesFurtherRegistrations)
     for (int i = 0; i < manager->Capacity(); ++i)
         manager->CreateEntity("e" + std::to_string(i), i % 2 == 0);
     EXPECT_EQ(manager->Count(), 32768);
+    testing::internal::CaptureStdout();
     std::unique_ptr<Entity> refused(manager->CreateEntity("late", false));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("Entity manager full (32768 entities): \"late\" is not filed"), std::string::npos) << said;
     EXPECT_EQ(manager->Find("late"), nullptr);
     EXPECT_EQ(manager->Count(), 32768);
     EXPECT_EQ(refused->_name, "late");

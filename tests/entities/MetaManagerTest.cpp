@@ -3,9 +3,7 @@
 
 #include "TestSupport.h"
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace Tovel {
 namespace {
@@ -62,16 +60,6 @@ TEST_F(MetaRegistry, ShutdownEmptiesAndStopsListening)
     EXPECT_TRUE(meta.Types().empty());
     Director::Get().Send(onEngineInitialize);
     EXPECT_TRUE(meta.Types().empty());
-}
-
-TEST(FileText, ReturnsTheTextUnchanged)
-{
-    const std::string path = testing::TempDir() + "file_text.json";
-    const std::string text = "{\n\t\"_name\": \"Golden Leaf\",\r\n  \"x\": 1 }\n";
-    std::ofstream(path, std::ios::binary) << text;
-    EXPECT_EQ(ReadFileText(path), text);
-    std::remove(path.c_str());
-    EXPECT_EQ(ReadFileText(path), "");
 }
 
 } // namespace

@@ -69,6 +69,7 @@ TEST_F(NarrationTest, OnlyTheHeroEntersAndOnlyItsOwnZone)
 TEST_F(NarrationTest, TheThirteenthZoneStaysSilentAndArmed)
 {
     std::vector<Entity*> zones;
+    zones.reserve(13);
     for (int i = 0; i < 13; ++i)
         zones.push_back(NarrationZone(static_cast<float>(i)));
     for (Entity* zone : zones)

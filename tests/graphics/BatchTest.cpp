@@ -6,6 +6,7 @@
 
 #include <FreeImage.h>
 
+#include <cmath>
 #include <functional>
 #include <numbers>
 
@@ -60,8 +61,8 @@ protected:
     static float Tint(uint32_t i, int channel) { return static_cast<float>((i * 3 + channel) % 5) / 4.0f; }
     Rgba ExpectedTint(uint32_t i) const
     {
-        return {static_cast<int>(Tint(i, 0) * 255 + 0.5f), static_cast<int>(Tint(i, 1) * 255 + 0.5f),
-                static_cast<int>(Tint(i, 2) * 255 + 0.5f), 255};
+        return {static_cast<int>(std::lround(Tint(i, 0) * 255)), static_cast<int>(std::lround(Tint(i, 1) * 255)),
+                static_cast<int>(std::lround(Tint(i, 2) * 255)), 255};
     }
     void ExpectRow(uint32_t drawn, uint32_t slots)
     {
@@ -195,10 +196,11 @@ TEST_F(BatchTest, AWideMapDrawsOnlyTheColumnsOnScreen)
     Texture* sheet = TwoColourSheet();
     constexpr int columns = 400;
     constexpr float size = 0.1f;
+    constexpr int centre = columns / 2;
     std::vector<TileInstance> tiles;
     // Right to left, so the upload has to sort.
     for (int column = columns - 1; column >= 0; --column)
-        tiles.push_back({sheet, LeftHalf, (static_cast<float>(column) - columns / 2) * size, 0.0f, size, size});
+        tiles.push_back({sheet, LeftHalf, static_cast<float>(column - centre) * size, 0.0f, size, size});
     // One more layer over the cell at x 0: green above red.
     tiles.push_back({sheet, RightHalf, 0.0f, 0.0f, size, size});
     std::vector<TileBatch> batches = BuildTileBatches(tiles);

@@ -10,7 +10,7 @@ class ShaderTest : public GraphicsTest {
 protected:
     std::string Source(const std::string& name, const std::string& text)
     {
-        const std::string path = folder.File(name);
+        std::string path = folder.File(name);
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }

@@ -3,7 +3,7 @@
 // description the level script builds the maps from. The route checker
 // replays every move on the real engine; the bot plays the main path.
 #include "entities/Vector2D.h"
-#include "entities/MetaManager.h"
+#include "core/FileRead.h"
 
 #include <rapidjson/document.h>
 

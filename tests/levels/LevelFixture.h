@@ -40,7 +40,7 @@ protected:
     // A map of tests/data/levels, kept until the case ends.
     const tld::Map& Load(const std::string& name, float depth = 13.0f)
     {
-        maps.push_back(std::make_unique<tld::Map>(LevelData(name), depth));
+        maps.push_back(std::make_unique<tld::Map>(LevelData(name), depth, Factory()));
         return *maps.back();
     }
     void ReleaseMaps() { maps.clear(); }

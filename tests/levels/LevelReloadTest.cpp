@@ -117,7 +117,7 @@ TEST_F(LevelReloadTest, FiftyVisitsLeaveNothingBehind)
     const size_t heapAfterFirst = HeapInUse();
     // The second visit touches a few fresh pages while the allocator settles
     // into reusing what the first one freed; from then on nothing may grow.
-    size_t residentAfterSecond = 0;
+    [[maybe_unused]] size_t residentAfterSecond = 0; // checked only without AddressSanitizer, below
 
     for (int visit = 2; visit <= 50; ++visit) {
         SCOPED_TRACE(visit);

@@ -85,8 +85,9 @@ Corners SheetCorners(int k, int columns, int rows, float width, float height)
 {
     const float u0 = static_cast<float>(k % columns) / columns + 0.5f / width;
     const float u1 = static_cast<float>(k % columns + 1) / columns - 0.5f / width;
-    const float top = 1.0f - (static_cast<float>(k / columns) / rows + 0.5f / height);
-    const float bottom = 1.0f - (static_cast<float>(k / columns + 1) / rows - 0.5f / height);
+    const int row = k / columns;
+    const float top = 1.0f - (static_cast<float>(row) / rows + 0.5f / height);
+    const float bottom = 1.0f - (static_cast<float>(row + 1) / rows - 0.5f / height);
     return {u0, top, u0, bottom, u1, bottom, u1, top};
 }
 

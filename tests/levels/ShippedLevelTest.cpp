@@ -19,7 +19,7 @@ protected:
     }
     const tld::Map& LoadShipped(const char* path, float depth)
     {
-        maps.push_back(std::make_unique<tld::Map>(path, depth));
+        maps.push_back(std::make_unique<tld::Map>(path, depth, Factory()));
         return *maps.back();
     }
     static size_t LeavesPlaced()

@@ -273,7 +273,7 @@ TEST_F(TiledFeaturesTest, GroupsNestedTooDeepAreCutWithOneLine)
     for (const char* name : {"groups_nested_deep.json", "groups_nested_deep.tmx"}) {
         SCOPED_TRACE(name);
         const std::string path = std::string(TOVEL_TEST_DATA) + "/fuzz/tiled_map/" + name;
-        const std::string trace = Captured([&] { maps.push_back(std::make_unique<tld::Map>(path, 13.0f)); });
+        const std::string trace = Captured([&] { maps.push_back(std::make_unique<tld::Map>(path, 13.0f, Factory())); });
         EXPECT_THAT(trace, HasSubstr("groups nest deeper than 64 levels; the deeper ones are skipped"));
         EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << trace;
         EXPECT_TRUE(maps.back()->Tiles().empty());

@@ -197,7 +197,7 @@ TEST_F(TiledReferenceTest, MapsLookAsTheEditorDrawsThem)
         const fs::path path = (c.example ? copy : fixtures) / c.map;
         const Picture whole = Reference(path, scratch.File("reference.png"), c.hidden);
         ASSERT_GT(whole.width, 0) << "tmxrasterizer made no picture";
-        maps.push_back(std::make_unique<tld::Map>(path.string(), 13.0f));
+        maps.push_back(std::make_unique<tld::Map>(path.string(), 13.0f, Factory()));
         const tld::Map& map = *maps.back();
         const Picture engine = EnginePicture(map);
         const Picture reference = Cropped(whole, engine.width, engine.height);

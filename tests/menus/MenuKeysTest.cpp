@@ -287,7 +287,6 @@ protected:
     }
     static constexpr Vector2D OverQuit{0.0f, -0.82f};
     static constexpr Vector2D OverOptions{0.0f, -0.58f};
-    static constexpr Vector2D Nowhere{1.5f, 0.9f};
 };
 
 TEST_F(MenuMouse, HoveringMovesTheFocusOnlyWhenTheMouseMoves)

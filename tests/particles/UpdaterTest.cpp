@@ -158,9 +158,12 @@ TEST_F(UpdaterTest, OnePassEulerStepMatchesTheThreePassStepBitForBit)
         }
         ParticleSteps::EulerStep(data, c.g, c.start);
         ReferenceEuler(a, v, p, c.g, c.start == ParticleSteps::AccelerationStart::FromRest);
+        // Bit for bit: the step must compute exactly what the reference does.
+        // NOLINTBEGIN(bugprone-suspicious-memory-comparison)
         EXPECT_EQ(std::memcmp(data.acceleration, a.data(), n * sizeof(Float4)), 0);
         EXPECT_EQ(std::memcmp(data.velocity, v.data(), n * sizeof(Float4)), 0);
         EXPECT_EQ(std::memcmp(data.position, p.data(), n * sizeof(Float4)), 0);
+        // NOLINTEND(bugprone-suspicious-memory-comparison)
         EXPECT_EQ(data.position[n].x, 0.0f); // dead slots are left alone
     }
 }

@@ -55,6 +55,8 @@ protected:
     static bool Drawn(const IDrawable* drawable)
     {
         const auto& drawn = GraphicsSystem::Get().Drawables();
+        // By address: the set's own find goes by depth and may meet a neighbour.
+        // NOLINTNEXTLINE(performance-inefficient-algorithm)
         return std::find(drawn.begin(), drawn.end(), drawable) != drawn.end();
     }
     static Entity* Live(const std::string& name) { return EntityManager::Get().Find(name); }

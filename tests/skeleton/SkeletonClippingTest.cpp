@@ -163,6 +163,7 @@ TEST(SkeletonDrawableClipping, AClipEndingAtItsOwnSlotClipsEveryLaterSlot)
     drawable->Prepare();
     const std::vector<SkeletonVertex>& vertices = SkeletonDrawable::BatchVertices();
     std::vector<Skeletal::ClippedVertex> drawn;
+    drawn.reserve(vertices.size());
     for (const SkeletonVertex& vertex : vertices)
         drawn.push_back({vertex.x, vertex.y, vertex.u, vertex.v});
     drawable->Draw();

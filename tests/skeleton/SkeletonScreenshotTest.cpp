@@ -287,6 +287,7 @@ TEST_F(SkeletonScreenshotTest, HeroCloseUpInEachPose)
     const char* poses[] = {"idle1", "idle_confused", "startwalk", "midwalk", "endwalk", "jump", "midair", "land",
                            "death"};
     std::vector<std::unique_ptr<Actor>> actors;
+    actors.reserve(9);
     for (int i = 0; i < 9; ++i)
         actors.push_back(std::make_unique<Actor>(SlimeAtlas, SlimeJson, 15.0f + 0.01f * static_cast<float>(i),
                                                  Vector2D{-1.55f + 0.39f * i, (i % 2) ? -0.45f : 0.35f},

@@ -4,12 +4,11 @@
 #include "graphics/CameraView.h"
 #include "core/Settings.h"
 #include "core/Trace.h"
-#include "levels/ContainedPath.h"
+#include "core/ContainedPath.h"
+#include "core/FileRead.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 
@@ -170,16 +169,15 @@ std::string StudioSystem::BankFileOf(std::string_view listName)
 
 void StudioSystem::ReadGuids()
 {
-    if (!CheckInsideAssets(kGuidList))
-        return;
-    std::ifstream file(kGuidList, std::ios::binary);
-    if (!file) {
-        Trace::Print(Trace::MODERATE, "GUID list \"%s\" cannot be opened; no sound bank or event is loaded",
-                     kGuidList);
+    ReadFailure failure{};
+    const std::optional<std::string> text = ReadWholeFile(kGuidList, &failure);
+    if (!text) {
+        if (failure != ReadFailure::Refused)
+            Trace::Print(Trace::MODERATE, "GUID list \"%s\" cannot be opened; no sound bank or event is loaded",
+                         kGuidList);
         return;
     }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    guidNames_ = ParseGuidList(text);
+    guidNames_ = ParseGuidList(*text);
 }
 
 bool StudioSystem::LoadBank(const std::string& file, EventAudio::Bank& bank)

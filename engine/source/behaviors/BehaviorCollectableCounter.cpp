@@ -74,7 +74,8 @@ void BehaviorCollectableCounter::BuildDisplay()
     number->SetText("0");
     number->SetAnchor({Hidden, 0.0f});
     const float columnCount = columns;
-    const float rowCount = static_cast<float>(IconCount / columns);
+    const int wholeRows = IconCount / columns;
+    const float rowCount = static_cast<float>(wholeRows);
     gridOrigin = {columnCount * spacing / -1.5f, rowCount * spacing * 0.5f};
 }
 

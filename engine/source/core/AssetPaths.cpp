@@ -71,7 +71,7 @@ std::string ResolveAssetPath(const char* name)
     const std::string_view full(name ? name : "");
     const size_t dot = full.rfind('.');
     const std::string_view extension = dot == std::string_view::npos ? full : full.substr(dot);
-    const std::string text(full);
+    std::string text(full);
 
     if (extension == ".bank")
         return "Assets/Audio/Desktop/" + text;

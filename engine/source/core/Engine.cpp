@@ -49,7 +49,7 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
     };
 }
 
-Engine::Engine(std::vector<SystemAccessor> accessors) : stopwatch_(std::make_unique<Stopwatch>())
+Engine::Engine(const std::vector<SystemAccessor>& accessors) : stopwatch_(std::make_unique<Stopwatch>())
 {
     Trace::SetThreshold(Trace::MODERATE);
     Init(accessors);

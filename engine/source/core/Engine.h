@@ -19,7 +19,7 @@ public:
     static std::vector<SystemAccessor> GameSystems();
 
     // The whole run happens inside construction.
-    explicit Engine(std::vector<SystemAccessor> accessors = GameSystems());
+    explicit Engine(const std::vector<SystemAccessor>& accessors = GameSystems());
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

@@ -47,6 +47,6 @@ struct EventName {
 // 114 named events in ascending id order, then two unnamed entries {0, ""}.
 extern const EventName EventNameTable[EventIdCount];
 
-EventId EventIdByName(std::string_view name);
+[[nodiscard]] EventId EventIdByName(std::string_view name);
 
 } // namespace Tovel

@@ -42,7 +42,8 @@ void Stopwatch::Reset()
 float Stopwatch::ElapsedMs() const
 {
     const int64_t end = running_ ? clock_() : stop_;
-    return static_cast<float>((end - start_) / 1000000);
+    const int64_t wholeMilliseconds = (end - start_) / 1000000;
+    return static_cast<float>(wholeMilliseconds);
 }
 
 } // namespace Tovel

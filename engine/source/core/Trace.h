@@ -17,6 +17,10 @@
 //   a shader that does not build, or a window system that cannot start (no
 //   display, no window, no GL entry points). One line headed "Mirewick:" on
 //   stderr names the cause, and the exit status is 1.
+// - A broken invariant of our own (a null the code never passes, an index it
+//   computed itself out of range) is not input: assert it with a message,
+//   `assert(page < MenuPageCount && "ShowPage: no such page")`, then take the
+//   same soft fallback as for bad input, so a release build carries on.
 // SEVERE marks a fault of the program itself, not of its input: Print writes
 // the line and throws std::runtime_error carrying the formatted text.
 // A line that comes again (a sound asked for every frame from a bank that did

@@ -1,9 +1,14 @@
 #include "entities/Entity.h"
 
+#include <cassert>
+
 namespace Tovel {
 
 void Entity::AddComponent(Component* component)
 {
+    assert(component && "Entity::AddComponent: a null component");
+    if (!component)
+        return;
     component->SetOwner(this);
     // multimap::insert places equal keys after the ones already present.
     _components.insert({component->GetType(), std::unique_ptr<Component>(component)});

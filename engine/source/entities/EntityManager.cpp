@@ -1,6 +1,9 @@
 #include "entities/EntityManager.h"
 
+#include "core/Trace.h"
 #include "graphics/GraphicsSystem.h"
+
+#include <cassert>
 
 namespace Tovel {
 
@@ -31,8 +34,14 @@ Entity* EntityManager::CreateEntity(const std::string& name, bool archetype)
 
 void EntityManager::Register(Entity* entity, bool archetype)
 {
-    if (count_ >= capacity_)
+    assert(entity && "EntityManager::Register: a null entity");
+    if (!entity)
         return;
+    if (count_ >= capacity_) {
+        Trace::Print(Trace::MODERATE, "Entity manager full (%d entities): \"%s\" is not filed", capacity_,
+                     entity->_name.c_str());
+        return;
+    }
     // Only drawables go to the draw set; other type-6 components (particle
     // effects) draw through their own parts.
     auto* drawable = archetype ? nullptr : dynamic_cast<IDrawable*>(entity->GetComponent(DrawableType));

@@ -30,7 +30,7 @@ public:
     void Register(Entity* entity, bool archetype);
     // An unregistered copy of an archetype, each component cloned.
     Entity* Instantiate(const std::string& name) const;
-    Entity* Find(const std::string& name) const;
+    [[nodiscard]] Entity* Find(const std::string& name) const;
     void DestroyEntity(const std::string& name);
 
     int Count() const { return count_; }

@@ -1,6 +1,5 @@
 #include "entities/MetaManager.h"
 
-#include "core/AssetPaths.h"
 #include "entities/Entity.h"
 #include "entities/Transform.h"
 #include "entities/Vector2D.h"
@@ -8,8 +7,6 @@
 #include "physics/CircleCol.h"
 #include "physics/RigidBody.h"
 
-#include <fstream>
-#include <sstream>
 #include <tuple>
 
 namespace Tovel {
@@ -61,6 +58,7 @@ void MetaManager::Init(EventData)
     RegisterType({{}, "char", sizeof(char)});
     RegisterType({{}, "bool", sizeof(bool)});
     RegisterType({{}, "std::string", sizeof(std::string)});
+    // NOLINTNEXTLINE(bugprone-sizeof-container): the member's own size
     RegisterType({{}, "ComponentList", sizeof(Entity::_components)});
     RegisterType({{}, "EntityList", sizeof(std::vector<Entity*>)});
     RegisterType({{}, "Function", sizeof(void (*)())});
@@ -115,18 +113,6 @@ void MetaManager::Shutdown(EventData)
 {
     types_.clear();
     Director::Get().RemoveListener(onEngineInitialize, this, &MetaManager::Init);
-}
-
-std::string ReadFileText(const std::string& path)
-{
-    if (!CheckInsideAssets(path))
-        return {};
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 } // namespace Tovel

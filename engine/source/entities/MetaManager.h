@@ -32,7 +32,7 @@ public:
     void Shutdown(EventData data) override;
 
     void RegisterType(const TypeRecord& record);
-    const TypeRecord* FindType(const std::string& name) const;
+    [[nodiscard]] const TypeRecord* FindType(const std::string& name) const;
 
     // Registers a composite type whose members are (name, offset, type name);
     // skipped while the registry is empty, as the basic types come first.
@@ -51,8 +51,5 @@ int OffsetIn(const Object& object, const Member& member)
 {
     return static_cast<int>(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&object));
 }
-
-// The whole text of a file as it is; empty when it cannot be read.
-std::string ReadFileText(const std::string& path);
 
 } // namespace Tovel

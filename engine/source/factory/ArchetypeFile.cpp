@@ -3,7 +3,7 @@
 #include "entities/EntityManager.h"
 #include "entities/Transform.h"
 #include "factory/EntityFactory.h"
-#include "levels/ContainedPath.h"
+#include "core/ContainedPath.h"
 
 namespace Tovel {
 

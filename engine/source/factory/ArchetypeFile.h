@@ -1,6 +1,6 @@
 #pragma once
 #include "entities/Vector2D.h"
-#include "levels/JsonFields.h"
+#include "core/JsonFields.h"
 
 #include <string>
 

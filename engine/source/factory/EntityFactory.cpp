@@ -219,6 +219,12 @@ LevelReader EntityFactory::FindReader(std::string_view kind)
     return nullptr;
 }
 
+Entity* EntityFactory::MakeObject(std::string_view kind, const std::string& file)
+{
+    const LevelReader reader = FindReader(kind);
+    return reader ? reader(*this, file) : nullptr;
+}
+
 const std::vector<std::string_view>& EntityFactory::ReaderKinds()
 {
     static const std::vector<std::string_view> kinds = [] {

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/EventId.h"
 #include "core/Director.h"
+#include "levels/EntityMaker.h"
 
 #include <array>
 #include <memory>
@@ -27,21 +28,22 @@ using WidgetReader = Entity* (*)(const std::string& file);
 
 // Builds the built-in archetypes on first use, keeps the volume buttons, the
 // level-running flag and the entities the entity manager would not file, and
-// switches the volume buttons and the credits music on their events.
-class EntityFactory {
+// switches the volume buttons and the credits music on their events. Maps
+// make their colliders and templated objects through it.
+class EntityFactory : public tld::EntityMaker {
 public:
     static EntityFactory& Get();
-    ~EntityFactory();
+    ~EntityFactory() override;
     EntityFactory(const EntityFactory&) = delete;
     EntityFactory& operator=(const EntityFactory&) = delete;
 
     // Reader of a level object kind ("Rock", "Mushroom", ...); null when unknown.
-    static LevelReader FindReader(std::string_view kind);
+    [[nodiscard]] static LevelReader FindReader(std::string_view kind);
     // The kinds of the reader table, in its order.
     static const std::vector<std::string_view>& ReaderKinds();
     // Widget reader for a UI file name: "Button", else "TextBox", else
     // "Slider", else "Icon" in the name; null for anything else.
-    static WidgetReader WidgetReaderFor(std::string_view fileName);
+    [[nodiscard]] static WidgetReader WidgetReaderFor(std::string_view fileName);
 
     // The cursor entity "Mouse" the menu system asks for with each page.
     Entity* CreateMouse();
@@ -51,7 +53,10 @@ public:
     // still drawn and colliding, and frees it when the scene unloads.
     Entity* RegisterLive(Entity* entity);
     // A new live entity without components, kept the same way.
-    Entity* CreateLive(const std::string& name);
+    Entity* CreateLive(const std::string& name) override;
+    [[nodiscard]] bool MakesKind(std::string_view kind) const override { return FindReader(kind) != nullptr; }
+    // The kind's reader on the file; null for an unknown kind.
+    Entity* MakeObject(std::string_view kind, const std::string& file) override;
     size_t StrayCount() const { return strays_.size(); }
     // Frees the kept entities (onSceneUnload).
     void ReleaseStrays(EventData data = nullptr);

@@ -8,7 +8,7 @@
 #include "factory/ArchetypeFile.h"
 #include "factory/EntityFactory.h"
 #include "graphics/Sprite.h"
-#include "levels/ContainedPath.h"
+#include "core/ContainedPath.h"
 #include "menus/BehaviorBanner.h"
 #include "menus/BehaviorButton.h"
 #include "menus/BehaviorIcon.h"

@@ -34,6 +34,8 @@ const Matrix4& ViewProjection()
     static Inputs used;
     static Matrix4 product{};
     const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
+    // Bit for bit: a view that only differs in a -0 or a NaN just costs one product.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     const bool sameView = std::memcmp(&used.view, &CameraView, sizeof(CameraViewRecord)) == 0;
     if (!sameView || used.width != width || used.height != height) {
         used = {CameraView, width, height};

@@ -14,6 +14,7 @@
 #include "graphics/Sprite.h"
 
 #include <FreeImage.h>
+#include <cassert>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -525,6 +526,9 @@ void GraphicsSystem::DropDrawable(IDrawable* drawable)
 
 void GraphicsSystem::AddSkeleton(IAnimated* skeleton)
 {
+    assert(skeleton && "GraphicsSystem::AddSkeleton: a null skeleton");
+    if (!skeleton)
+        return;
     skeletons.push_back(skeleton);
 }
 

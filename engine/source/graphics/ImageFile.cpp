@@ -1,14 +1,14 @@
 #include "graphics/ImageFile.h"
 
-#include "core/AssetPaths.h"
+#include "core/FileRead.h"
 #include "core/Trace.h"
 
 #include <FreeImage.h>
 
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <vector>
+#include <optional>
+#include <span>
+#include <string>
 
 namespace Tovel {
 
@@ -54,19 +54,15 @@ FIBITMAP* ToThirtyTwoBits(FIBITMAP* source)
 
 ImageFile ImageFile::Load(const std::string& path)
 {
-    if (!CheckInsideAssets(path))
-        return {};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Trace::Print(Trace::MODERATE, "Image \"%s\" cannot be opened", path.c_str());
-        return {};
-    }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        Trace::Print(Trace::MODERATE, "Image \"%s\" cannot be read", path.c_str());
+    ReadFailure failure{};
+    const std::optional<std::string> bytes = ReadWholeFile(path, &failure);
+    if (!bytes) {
+        if (failure != ReadFailure::Refused)
+            Trace::Print(Trace::MODERATE, "Image \"%s\" cannot be %s", path.c_str(),
+                         failure == ReadFailure::CannotOpen ? "opened" : "read");
         return {};
     }
-    return Decode(bytes, path);
+    return Decode(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), path);
 }
 
 ImageFile ImageFile::Decode(std::span<const uint8_t> bytes, const std::string& name)

@@ -23,9 +23,9 @@ public:
     static constexpr unsigned kMaxPixels = 32u << 20;
 
     // Empty, after one trace line, when unreadable or refused.
-    static ImageFile Load(const std::string& path);
+    [[nodiscard]] static ImageFile Load(const std::string& path);
     // The same from bytes in memory; `name` is only used in the trace line.
-    static ImageFile Decode(std::span<const uint8_t> bytes, const std::string& name);
+    [[nodiscard]] static ImageFile Decode(std::span<const uint8_t> bytes, const std::string& name);
 
     ImageFile() = default;
     ImageFile(ImageFile&&) noexcept = default;

@@ -1,6 +1,6 @@
 #include "graphics/Shader.h"
 
-#include "entities/MetaManager.h"
+#include "core/FileRead.h"
 
 #include <vector>
 

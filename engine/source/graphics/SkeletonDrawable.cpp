@@ -1,6 +1,7 @@
 #include "graphics/SkeletonDrawable.h"
 
 #include "core/Director.h"
+#include "core/FileRead.h"
 #include "core/Trace.h"
 #include "entities/Entity.h"
 #include "entities/Transform.h"
@@ -144,7 +145,7 @@ void InstallRuntimeHooks()
         }
     };
     hooks.disposeTexture = [](Skeletal::AtlasPage&) {};
-    hooks.readFile = &Skeletal::ReadWholeFile;
+    hooks.readFile = [](const std::string& path) { return ReadWholeFile(path); };
 }
 
 } // namespace

@@ -38,6 +38,6 @@ struct LoadedTexture {
 // used for image types other than PNG and JPEG; 0 picks it from the pixels.
 // With a colour key, pixels of exactly that colour become transparent (an
 // old way of giving tile sheets a background, still offered by editors).
-LoadedTexture LoadTexture(const std::string& path, int internalFormat, int32_t colourKey = NoColourKey);
+[[nodiscard]] LoadedTexture LoadTexture(const std::string& path, int internalFormat, int32_t colourKey = NoColourKey);
 
 } // namespace Tovel

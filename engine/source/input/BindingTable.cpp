@@ -1,7 +1,7 @@
 #include "input/BindingTable.h"
 
 #include "core/Trace.h"
-#include "levels/JsonFields.h"
+#include "core/JsonFields.h"
 
 #include <algorithm>
 #include <optional>

@@ -19,6 +19,7 @@ inline constexpr int MenuCommandCount = 4;
 //
 // Pad controls have codes of their own from PadCodeBase up, above the key
 // table, so they travel through the same button events as keys.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): clang-tidy 14 names the implicit copy's array index
 class BindingTable {
 public:
     static constexpr int PadCodeBase = 400;
@@ -34,10 +35,10 @@ public:
 
     // Reads the file; a missing or broken file, or an entry naming an
     // unknown key or action, gets a trace line and leaves that part empty.
-    bool Load(const std::string& path);
+    [[nodiscard]] bool Load(const std::string& path);
 
     const std::vector<Action>& Actions() const { return actions_; }
-    const Action* Find(InputAction action) const;
+    [[nodiscard]] const Action* Find(InputAction action) const;
     // The codes of a menu command, keys and pad buttons together.
     const std::vector<int>& MenuCodes(MenuCommand command) const { return menu_[static_cast<int>(command)]; }
     std::vector<MenuCommand> MenuCommandsOf(int code) const;
@@ -65,7 +66,7 @@ public:
     void SetKeyNames(const std::map<std::string, std::vector<std::string>>& names);
 
 private:
-    Action* FindMutable(InputAction action);
+    [[nodiscard]] Action* FindMutable(InputAction action);
     void RemoveKey(int code);
 
     std::map<std::string, int, std::less<>> keyCodes_;

@@ -3,6 +3,7 @@
 #include "core/Trace.h"
 
 #include <GLFW/glfw3.h>
+#include <cassert>
 
 namespace Tovel {
 
@@ -134,6 +135,9 @@ void InputSystem::Update(EventData)
 
 void InputSystem::OnPadControl(int index, bool pressed)
 {
+    assert(index >= 0 && static_cast<size_t>(index) < padControls_.size() && "OnPadControl: no such pad control");
+    if (index < 0 || static_cast<size_t>(index) >= padControls_.size())
+        return;
     KeyState& state = padControls_[index];
     if (state.pressed == pressed)
         return;

@@ -2,13 +2,12 @@
 
 #include "core/Director.h"
 #include "entities/Entity.h"
-#include "entities/MetaManager.h"
+#include "core/FileRead.h"
 #include "entities/Transform.h"
-#include "factory/EntityFactory.h"
 #include "graphics/GraphicsSystem.h"
 #include "graphics/InstanceBatch.h"
-#include "levels/ContainedPath.h"
-#include "levels/JsonFields.h"
+#include "core/ContainedPath.h"
+#include "core/JsonFields.h"
 #include "levels/TileData.h"
 #include "physics/BoxCol.h"
 #include "physics/CollisionManager.h"
@@ -259,8 +258,8 @@ Map::Frame Map::ChunkBounds(const std::vector<Layer>& layers)
     return Frame{minX, minY, maxX - minX, maxY - minY};
 }
 
-Map::Map(const std::string& path, float depth)
-    : IDrawable(depth), path(path), folder(FolderOf(path)), root(ContainmentRoot(path))
+Map::Map(const std::string& path, float depth, EntityMaker& maker)
+    : IDrawable(depth), maker(maker), path(path), folder(FolderOf(path)), root(ContainmentRoot(path))
 {
     JsonFields report(path);
     file = ReadMapFile(path);
@@ -646,7 +645,7 @@ void Map::AddCollider(size_t index, Vector2D centre, Vector2D size)
 {
     // Tile colliders are recognised by this name prefix (landings on tiles
     // differ from landings on objects); the index may repeat.
-    Entity* entity = EntityFactory::Get().CreateLive(ColliderPrefix + std::to_string(index));
+    Entity* entity = maker.CreateLive(ColliderPrefix + std::to_string(index));
     colliderEntities.push_back(entity);
     entity->AddComponent(PhysicsManager::Get().CreateTransform(centre, "defaultTransformName", 0.0f));
     entity->AddComponent(CollisionManager::Get().CreateBox(size._x, size._y, ColliderCategory::Stationary, {0.0f, 0.0f},
@@ -688,7 +687,7 @@ void Map::BuildObjectLayer(const Layer& layer, const LayerLooks& looks, JsonFiel
                 continue;
             object = std::move(*resolved);
         }
-        if (instance.templatePath.empty() && EntityFactory::FindReader(object.type))
+        if (instance.templatePath.empty() && maker.MakesKind(object.type))
             report.Note(named + ": a \"" + object.type + "\" without its template (detached on export?) makes "
                         "nothing in the game; keep templates attached");
         if (object.gid != 0) {
@@ -896,8 +895,7 @@ bool Map::PlaceTemplatedObject(const MapObject& object, const std::string& templ
     bool named = false;
     for (const auto& member : std::as_const(document).GetObject()) {
         const std::string kind(member.name.GetString(), member.name.GetStringLength());
-        const LevelReader reader = EntityFactory::FindReader(kind);
-        if (!reader)
+        if (!maker.MakesKind(kind))
             continue; // Tiled's own template keys, or a kind the game lacks
         named = true;
         if (!member.value.IsObject()) {
@@ -906,7 +904,7 @@ bool Map::PlaceTemplatedObject(const MapObject& object, const std::string& templ
         }
         const auto updatePos = member.value.FindMember("updatePos");
         const bool keepPosition = updatePos != member.value.MemberEnd() && updatePos->value.IsFalse();
-        Entity* entity = reader(EntityFactory::Get(), fileName);
+        Entity* entity = maker.MakeObject(kind, fileName);
         if (!entity)
             continue;
         objectEntities.push_back(entity);

@@ -2,6 +2,7 @@
 #include "entities/Vector2D.h"
 #include "graphics/IDrawable.h"
 #include "graphics/TileBatch.h"
+#include "levels/EntityMaker.h"
 #include "levels/Parallax.h"
 #include "levels/TiledFile.h"
 
@@ -77,8 +78,9 @@ public:
     static constexpr float TileOverlap = 1.0001f;
     static constexpr const char* ColliderPrefix = "AABB Tile Collider ";
 
-    // Builds everything and enters the graphics system's draw set.
-    Map(const std::string& path, float depth);
+    // Builds everything and enters the graphics system's draw set; `maker`
+    // makes the colliders and the templated objects.
+    Map(const std::string& path, float depth, EntityMaker& maker);
     // Leaves the draw set and frees the batches; the entities it made belong
     // to the entity manager (or the factory) and end with the scene.
     ~Map() override;
@@ -105,7 +107,7 @@ public:
     const std::vector<Entity*>& ObjectEntities() const { return objectEntities; }
     const std::vector<MapShape>& Shapes() const { return shapes; }
     // The first shape of that name, or null.
-    const MapShape* FindShape(const std::string& name) const;
+    [[nodiscard]] const MapShape* FindShape(const std::string& name) const;
 
     // A box of tiles: finite tile layers are placed in their own size from
     // (0, 0); the map's objects and an infinite map's chunks in the map's box.
@@ -125,7 +127,7 @@ private:
     bool Refused(JsonFields& report) const;
     void BuildTileSets(JsonFields& report);
     // False (noted) when the file lies outside the asset tree.
-    bool ReadExternalSet(const TileSetFile& entry, TileSet& set, std::string& setFolder, JsonFields& report);
+    [[nodiscard]] bool ReadExternalSet(const TileSetFile& entry, TileSet& set, std::string& setFolder, JsonFields& report);
     void BuildSheet(TileSet& set, const std::string& folderOfSet, JsonFields& report);
     void BuildImageCollection(TileSet& set, const std::string& folderOfSet, JsonFields& report);
     void BuildLayers(const std::vector<Layer>& layers, const LayerLooks& parent, JsonFields& report);
@@ -165,6 +167,7 @@ private:
     const TileRecord* RecordOf(uint32_t id, const TileSet*& set) const;
     Vector2D MapPixelToWorld(float x, float y) const;
 
+    EntityMaker& maker;
     std::string path;
     std::string folder; // the map file's folder
     std::string root;   // paths named inside the map must stay under it

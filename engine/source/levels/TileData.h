@@ -21,7 +21,7 @@ struct TileGid {
     bool flipDiagonal = false; // x and y swapped, applied before the other two
 };
 
-TileGid DecodeGid(uint32_t stored);
+[[nodiscard]] TileGid DecodeGid(uint32_t stored);
 
 // Layer "data" written as base64 ("encoding"), optionally with "compression"
 // "zlib", "gzip" or "zstd": the little-endian 32-bit ids, or nothing (with the reason

@@ -136,17 +136,17 @@ struct TemplateFile {
 // Reads the keys the loader uses, from a JSON or an XML file (told by its
 // first character). A missing file gives an empty map; a key of the wrong type
 // is treated as missing and reported once per file.
-MapFile ReadMapFile(const std::string& path);
+[[nodiscard]] MapFile ReadMapFile(const std::string& path);
 // The keys of one tile set file, external.
-TileSetFile ReadTileSetFile(const std::string& path);
-TemplateFile ReadTemplateFile(const std::string& path);
+[[nodiscard]] TileSetFile ReadTileSetFile(const std::string& path);
+[[nodiscard]] TemplateFile ReadTemplateFile(const std::string& path);
 
 // Tiled's XML files start with "<" (after any byte-order mark or blank); the
 // JSON ones with "{".
 bool LooksLikeXml(const std::string& text);
 
 // "#rrggbb" or "#aarrggbb" (the '#' optional); nothing for other text.
-std::optional<Colour> ParseColour(const std::string& text);
+[[nodiscard]] std::optional<Colour> ParseColour(const std::string& text);
 
 // Values the template gives and the instance leaves out.
 MapObject WithTemplate(const MapObject& instance, const MapObject& fromTemplate);

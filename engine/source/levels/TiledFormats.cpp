@@ -1,7 +1,7 @@
 #include "levels/TiledFile.h"
 
 #include "core/Trace.h"
-#include "entities/MetaManager.h"
+#include "core/FileRead.h"
 #include "levels/TiledReaders.h"
 
 #include <cctype>

@@ -7,12 +7,12 @@
 // picks one by the file's first character).
 namespace Tovel::tld {
 
-MapFile ReadJsonMap(const std::string& path, const std::string& text);
-TileSetFile ReadJsonTileSet(const std::string& path, const std::string& text);
-TemplateFile ReadJsonTemplate(const std::string& path, const std::string& text);
+[[nodiscard]] MapFile ReadJsonMap(const std::string& path, const std::string& text);
+[[nodiscard]] TileSetFile ReadJsonTileSet(const std::string& path, const std::string& text);
+[[nodiscard]] TemplateFile ReadJsonTemplate(const std::string& path, const std::string& text);
 
-MapFile ReadXmlMap(const std::string& path, const std::string& text);
-TileSetFile ReadXmlTileSet(const std::string& path, const std::string& text);
-TemplateFile ReadXmlTemplate(const std::string& path, const std::string& text);
+[[nodiscard]] MapFile ReadXmlMap(const std::string& path, const std::string& text);
+[[nodiscard]] TileSetFile ReadXmlTileSet(const std::string& path, const std::string& text);
+[[nodiscard]] TemplateFile ReadXmlTemplate(const std::string& path, const std::string& text);
 
 } // namespace Tovel::tld

@@ -1,4 +1,4 @@
-#include "levels/JsonFields.h"
+#include "core/JsonFields.h"
 #include "levels/TileData.h"
 #include "levels/TiledReaders.h"
 

@@ -5,6 +5,7 @@
 #include "menus/BehaviorBanner.h"
 #include "menus/BehaviorButton.h"
 
+#include <cassert>
 #include <string_view>
 
 namespace Tovel {
@@ -67,6 +68,9 @@ std::optional<std::string> BindingButtons::Waiting() const
 
 void BindingButtons::Begin(size_t index)
 {
+    assert(index < buttons_.size() && "BindingButtons::Begin: no such button");
+    if (index >= buttons_.size())
+        return;
     waiting_ = index;
     ShowKeys();
     ShowImage(buttons_[index], WaitingImage);

@@ -11,6 +11,7 @@
 #include "scenes/SceneManager.h"
 
 #include <GLFW/glfw3.h>
+#include <cassert>
 
 #include <algorithm>
 
@@ -310,6 +311,9 @@ void MenuSystem::PlaceWidget(Entity& widget, bool inLevel) const
 
 void MenuSystem::ShowPage(int page)
 {
+    assert(page >= 0 && page < MenuPageCount && "MenuSystem::ShowPage: no such page");
+    if (page < 0 || page >= MenuPageCount)
+        return;
     EntityFactory& factory = EntityFactory::Get();
     factory.ClearVolumeButtons();
     const bool inLevel = InLevel();
@@ -339,6 +343,9 @@ void MenuSystem::ShowPage(int page)
 
 void MenuSystem::HidePage(int page)
 {
+    assert(page >= 0 && page < MenuPageCount && "MenuSystem::HidePage: no such page");
+    if (page < 0 || page >= MenuPageCount)
+        return;
     Page& hidden = pages_[page];
     focus_.Clear();
     if (page == ControlsPage)

@@ -73,7 +73,7 @@ private:
     // In the level a question pauses the game as the pause menu does, with
     // the question instead of the pause page.
     void AskOverPausedLevel();
-    Entity* ReadWidget(const std::string& file) const;
+    [[nodiscard]] Entity* ReadWidget(const std::string& file) const;
     void PlaceWidget(Entity& widget, bool inLevel) const;
     void ShowPauseBackground() const;
     // onButtonPressed / onButtonHeld: the menu keys of the binding table.

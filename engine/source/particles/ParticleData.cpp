@@ -53,6 +53,7 @@ void ParticleData::Allocate(uint32_t count)
         return;
     const std::array<size_t, 11> sizes = {
         sizeof(Float4), sizeof(float), sizeof(Float2), sizeof(Float4), sizeof(Float4), sizeof(Float4),
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the texture column holds pointers
         sizeof(Float4), sizeof(Float4), sizeof(Float4), sizeof(const Texture*), sizeof(bool),
     };
     std::array<size_t, 11> offsets{};

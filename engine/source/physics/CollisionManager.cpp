@@ -1,6 +1,7 @@
 #include "physics/CollisionManager.h"
 
-#include "behaviors/GameplayEvents.h"
+#include "audio/SoundRequests.h"
+#include "core/Director.h"
 #include "entities/Entity.h"
 #include "entities/Transform.h"
 #include "physics/BoxCol.h"
@@ -8,6 +9,7 @@
 #include "physics/RigidBody.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace Tovel {
@@ -214,6 +216,7 @@ BoxCol* CollisionManager::CreateBox(Vector2D size, ColliderCategory category, Ve
 
 void CollisionManager::Register(Collider* collider, ColliderCategory category)
 {
+    assert(collider && "CollisionManager::Register: a null collider");
     if (!collider || collider->registry_ == this)
         return;
     if (collider->registry_)

@@ -78,8 +78,8 @@ void DE2Scene::Init()
         particles.StartCaveSparkles();
 
     BuildCamera();
-    foreground = std::make_unique<tld::Map>(ForegroundMap, ForegroundDepth);
-    background = std::make_unique<tld::Map>(BackgroundMap, BackgroundDepth);
+    foreground = std::make_unique<tld::Map>(ForegroundMap, ForegroundDepth, EntityFactory::Get());
+    background = std::make_unique<tld::Map>(BackgroundMap, BackgroundDepth, EntityFactory::Get());
 
     ResetKeyboard();
     SceneCommon::PlaySound("Level01");

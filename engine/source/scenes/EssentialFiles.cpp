@@ -1,10 +1,10 @@
 #include "scenes/EssentialFiles.h"
 
 #include "core/AssetPaths.h"
-#include "entities/MetaManager.h"
+#include "core/FileRead.h"
 #include "graphics/DrawObjects.h"
-#include "levels/ContainedPath.h"
-#include "levels/JsonFields.h"
+#include "core/ContainedPath.h"
+#include "core/JsonFields.h"
 #include "menus/MenuSystem.h"
 #include "scenes/DE2Scene.h"
 
@@ -66,6 +66,7 @@ std::string TileSetProblem(const std::string& map, const rapidjson::Document& do
         const std::string source = set["source"].GetString();
         const std::optional<std::string> path = JoinInside(FolderOf(map), source, ContainmentRoot(map));
         if (!path)
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on failure
             return "\"" + map + "\" names the tile set \"" + source + "\", outside the asset folders";
         if (ReadFileText(*path).empty())
             return "tile set \"" + *path + "\" of \"" + map + "\" cannot be read, or is empty";

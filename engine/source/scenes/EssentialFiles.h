@@ -9,6 +9,6 @@ namespace Tovel {
 // button of the menu pages (a page that cannot be left, a level never
 // reached). Returns the first problem as one sentence naming its file, or
 // empty when every file is there and parses. assets is the data folder.
-std::string FindEssentialProblem(const std::string& assets = "Assets");
+[[nodiscard]] std::string FindEssentialProblem(const std::string& assets = "Assets");
 
 } // namespace Tovel

@@ -1,9 +1,9 @@
 #include "audio/eventaudio/BankFile.h"
 
+#include "core/FileRead.h"
+
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace Tovel::EventAudio {
 
@@ -238,13 +238,10 @@ Result ParseBank(std::span<const std::uint8_t> bytes, BankData& out)
 
 Result ReadBankFile(const std::string& path, BankData& out)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes)
         return Result::ErrFileNotFound;
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
-        return Result::ErrFileNotFound;
-    return ParseBank(bytes, out);
+    return ParseBank(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), out);
 }
 
 } // namespace Tovel::EventAudio

@@ -87,10 +87,10 @@ inline constexpr std::uint16_t kBankVersion = 1;
 
 // Decodes a whole bank image; ErrFileBad for any truncation, checksum
 // mismatch or value out of range, ErrFileUnsupported for a foreign file.
-Result ParseBank(std::span<const std::uint8_t> bytes, BankData& out);
+[[nodiscard]] Result ParseBank(std::span<const std::uint8_t> bytes, BankData& out);
 
 // Reads the file and decodes it.
-Result ReadBankFile(const std::string& path, BankData& out);
+[[nodiscard]] Result ReadBankFile(const std::string& path, BankData& out);
 
 // The checksum the header carries (CRC-32, the polynomial of zlib and PNG).
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes);

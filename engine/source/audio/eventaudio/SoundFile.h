@@ -24,9 +24,9 @@ public:
     SoundFile(const SoundFile&) = delete;
     SoundFile& operator=(const SoundFile&) = delete;
 
-    bool Open(const std::string& path);
+    [[nodiscard]] bool Open(const std::string& path);
     // Reads from memory the caller keeps alive while the file is open.
-    bool OpenMemory(std::span<const std::uint8_t> bytes);
+    [[nodiscard]] bool OpenMemory(std::span<const std::uint8_t> bytes);
     bool IsOpen() const { return file_ != nullptr; }
     int Channels() const { return info_.channels; }
     int SampleRate() const { return info_.samplerate; }
@@ -39,7 +39,7 @@ public:
     size_t Read(std::vector<std::int16_t>& out, size_t frames);
     // The whole sound of a freshly opened file; ErrSoundFileTooLong when its
     // header claims more than kMaxWholeFrames.
-    Result ReadWhole(std::vector<std::int16_t>& out);
+    [[nodiscard]] Result ReadWhole(std::vector<std::int16_t>& out);
     bool Rewind();
 
 private:

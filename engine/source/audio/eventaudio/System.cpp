@@ -2,7 +2,7 @@
 
 #include "audio/eventaudio/SoundFile.h"
 #include "core/AssetPaths.h"
-#include "levels/ContainedPath.h"
+#include "core/ContainedPath.h"
 #include "core/Trace.h"
 
 #include <algorithm>

@@ -12,8 +12,9 @@ struct Guid {
 
     std::string ToString() const;
     // Accepts the braced form; false (and no change) for anything else.
-    static bool Parse(std::string_view text, Guid& out);
+    [[nodiscard]] static bool Parse(std::string_view text, Guid& out);
     bool operator==(const Guid&) const = default;
+    // NOLINTNEXTLINE(modernize-use-nullptr): the defaulted comparison's own 0
     auto operator<=>(const Guid&) const = default;
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/Trace.h"
 #include "graphics/skeleton/RuntimeHooks.h"
-#include "levels/ContainedPath.h"
+#include "core/ContainedPath.h"
 
 #include <charconv>
 #include <cstdint>

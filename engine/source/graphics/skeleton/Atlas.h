@@ -38,10 +38,10 @@ class Atlas {
 public:
     // Null, after one trace line naming file (when given) and quoting at
     // most a short printable excerpt, when the text is malformed.
-    static std::unique_ptr<Atlas> Parse(std::string_view text, const std::string& directory,
+    [[nodiscard]] static std::unique_ptr<Atlas> Parse(std::string_view text, const std::string& directory,
                                         const std::string& file = {});
     // Null, after one trace line, when the file cannot be read or parsed.
-    static std::unique_ptr<Atlas> Load(const std::string& path);
+    [[nodiscard]] static std::unique_ptr<Atlas> Load(const std::string& path);
 
     Atlas() = default;
     ~Atlas();
@@ -49,7 +49,7 @@ public:
     Atlas& operator=(const Atlas&) = delete;
 
     // First region of that name (any index).
-    const AtlasRegion* FindRegion(std::string_view name) const;
+    [[nodiscard]] const AtlasRegion* FindRegion(std::string_view name) const;
 
     const std::vector<std::unique_ptr<AtlasPage>>& Pages() const { return pages_; }
     const std::vector<AtlasRegion>& Regions() const { return regions_; }

@@ -20,7 +20,4 @@ struct RuntimeHooks {
 
 RuntimeHooks& Hooks();
 
-// Raw bytes of a whole file, no text translation.
-std::optional<std::string> ReadWholeFile(const std::string& path);
-
 } // namespace Tovel::Skeletal

@@ -54,8 +54,8 @@ public:
     void SetBonesToSetupPose();
     void SetSlotsToSetupPose();
 
-    Bone* FindBone(std::string_view name);
-    Slot* FindSlot(std::string_view name);
+    [[nodiscard]] Bone* FindBone(std::string_view name);
+    [[nodiscard]] Slot* FindSlot(std::string_view name);
     Bone& RootBone() { return bones.front(); }
 
     // Named skin, falling back to the default skin for attachments it lacks.

@@ -48,7 +48,7 @@ public:
     explicit Skin(std::string skinName) : name(std::move(skinName)) {}
 
     void Add(int slot, const std::string& attachmentName, std::unique_ptr<Attachment> attachment);
-    const Attachment* Find(int slot, std::string_view attachmentName) const;
+    [[nodiscard]] const Attachment* Find(int slot, std::string_view attachmentName) const;
 
     std::string name;
 
@@ -75,8 +75,8 @@ private:
 
 // Everything read from one skeleton file; shared by every skeleton made from it.
 struct SkeletonData {
-    const BoneData* FindBone(std::string_view name) const;
-    const SlotData* FindSlot(std::string_view name) const;
+    [[nodiscard]] const BoneData* FindBone(std::string_view name) const;
+    [[nodiscard]] const SlotData* FindSlot(std::string_view name) const;
     const Skin* FindSkin(std::string_view name) const;
     const EventData* FindEvent(std::string_view name) const;
     const Animation* FindAnimation(std::string_view name) const;

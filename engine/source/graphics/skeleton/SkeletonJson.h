@@ -18,9 +18,9 @@ public:
     explicit SkeletonJson(const Atlas* atlas) : atlas_(atlas) {}
 
     // Null, after one trace line, when the file cannot be read or is invalid.
-    std::unique_ptr<SkeletonData> ReadFile(const std::string& path);
+    [[nodiscard]] std::unique_ptr<SkeletonData> ReadFile(const std::string& path);
     // Null, after one trace line (naming file, when given), when the text is invalid.
-    std::unique_ptr<SkeletonData> ReadData(std::string_view json, const std::string& file = {});
+    [[nodiscard]] std::unique_ptr<SkeletonData> ReadData(std::string_view json, const std::string& file = {});
 
     // Multiplies every length, position and mesh vertex as it is read.
     float scale = 1.0f;

@@ -9,19 +9,19 @@ namespace Tovel {
 // when they would reach outside the data's own folder tree.
 
 // The part before the last "/" ("" for a bare name) and the part after it.
-std::string FolderOf(const std::string& path);
-std::string FileNameOf(const std::string& path);
+[[nodiscard]] std::string FolderOf(const std::string& path);
+[[nodiscard]] std::string FileNameOf(const std::string& path);
 
 // The tree a data file's paths must stay in: the nearest folder named
 // "Assets" above the file, else the file's own folder.
-std::string ContainmentRoot(const std::string& file);
+[[nodiscard]] std::string ContainmentRoot(const std::string& file);
 
 // folder + "/" + relative, normalised; nothing when relative is empty or
 // absolute, or when the result lies outside root.
-std::optional<std::string> JoinInside(const std::string& folder, const std::string& relative,
+[[nodiscard]] std::optional<std::string> JoinInside(const std::string& folder, const std::string& relative,
                                       const std::string& root);
 
 // A name that the asset folders can resolve: not empty, relative, no ".." step.
-bool IsPlainAssetName(std::string_view name);
+[[nodiscard]] bool IsPlainAssetName(std::string_view name);
 
 } // namespace Tovel

@@ -1,7 +1,7 @@
-#include "levels/JsonFields.h"
+#include "core/JsonFields.h"
 
 #include "core/Trace.h"
-#include "entities/MetaManager.h"
+#include "core/FileRead.h"
 
 #include <rapidjson/error/en.h>
 

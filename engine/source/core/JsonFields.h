@@ -20,9 +20,9 @@ public:
 
     // Reads and parses the whole file; false (noted) when it is missing,
     // broken or its root is not an object.
-    bool Parse(rapidjson::Document& document);
+    [[nodiscard]] bool Parse(rapidjson::Document& document);
     // The same for text already read from the file.
-    bool Parse(rapidjson::Document& document, const std::string& text);
+    [[nodiscard]] bool Parse(rapidjson::Document& document, const std::string& text);
 
     float Number(const rapidjson::Value& object, const char* key, float fallback);
     // A JSON integer; other numbers are the wrong type.

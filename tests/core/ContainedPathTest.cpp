@@ -1,4 +1,4 @@
-#include "levels/ContainedPath.h"
+#include "core/ContainedPath.h"
 
 #include <gtest/gtest.h>
 
