@@ -44,17 +44,12 @@ echo "window_settings: window at $x $y, $w x $h"
 grep -q '"fullscreen": false' "$settings" || fail "the settings file does not say windowed"
 
 # Quit through the close button's question, still during the logos: Yes is
-# the answer, not a skip of the intro.
+# the answer, not a skip of the intro. Answered with the key on the focused
+# Yes: this run is about the window, and a click waits on the pointer's hover,
+# which a loaded machine delays past any fixed pause.
 /usr/bin/python3 "$here/close_window.py" "$(xdotool search --name Mirewick | head -n 1)"
 await_line "page 3 shown" >/dev/null
-sleep 0.5 # as a player would: the question has come up before the pointer goes to Yes
-yes_x=$((w / 2 + (-35 * h / 2) / 100))
-yes_y=$((h / 2 + (70 * h / 2) / 100))
-xdotool mousemove --window "$(xdotool search --name Mirewick | head -n 1)" "$yes_x" "$yes_y"
-sleep 0.4
-xdotool mousedown 1
-sleep 0.2
-xdotool mouseup 1
+xdotool key Return
 await_exit
 echo "window_settings: the first run quit from the logos' question"
 

@@ -6,6 +6,7 @@
 #include "menus/MenuSystem.h"
 #include "physics/PhysicsManager.h"
 #include "scenes/IntroScene.h"
+#include "scenes/MenuScene.h"
 #include "scenes/SceneStage.h"
 
 #include <filesystem>
@@ -223,6 +224,32 @@ TEST_F(Question, DuringTheLogosNoLetsThemGoOn)
     EXPECT_EQ(sceneRequests, (std::vector<int>{SceneIndex::Menu})) << "a key skips the logos again";
     intro.nextScene = SceneIndex::Menu;
     intro.Unload();
+}
+
+TEST_F(Question, AskedAsTheLogosRunOutItStandsOverTheMainMenu)
+{
+    // The logos asked for the menu just before the close button was pressed;
+    // the menu scene loads while the question stands.
+    Enter(SceneIndex::Intro);
+    AskToQuit();
+    ASSERT_EQ(menu.CurrentPage(), ConfirmPage);
+    Enter(SceneIndex::Menu);
+    MenuScene scene;
+    scene.Init();
+    EXPECT_EQ(menu.CurrentPage(), ConfirmPage);
+    EXPECT_EQ(menu.PendingScene(), SceneIndex::Quit);
+    ClickNo();
+    EXPECT_EQ(menu.CurrentPage(), MainPage);
+    EXPECT_TRUE(sceneRequests.empty());
+
+    // Without a question the menu opens on its main page as ever.
+    scene.nextScene = SceneIndex::Level;
+    scene.Unload();
+    MenuScene again;
+    again.Init();
+    EXPECT_EQ(menu.CurrentPage(), MainPage);
+    again.nextScene = SceneIndex::Level;
+    again.Unload();
 }
 
 } // namespace

@@ -15,6 +15,7 @@ namespace Tovel {
 
 namespace {
 const int MainMenuPage = MainPage;
+const int QuestionPage = ConfirmPage;
 const int NoMenuPage = NoPage;
 const bool Unpaused = false;
 } // namespace
@@ -52,7 +53,13 @@ void MenuScene::Init()
     if (!loaded) {
         BuildSlime();
         BuildTitle();
+        // The window closed while the logos were running out: the question
+        // stays, over the main page that No goes back to.
+        const MenuSystem& menus = MenuSystem::Get();
+        const bool quitAsked = menus.CurrentPage() == ConfirmPage && menus.PendingScene() == SceneIndex::Quit;
         Director::Get().Send(onMenuChange, ConstData(&MainMenuPage));
+        if (quitAsked)
+            Director::Get().Send(onMenuChange, ConstData(&QuestionPage));
         loaded = true;
     } else if (title) {
         // A reload took the title out of the draw set.
