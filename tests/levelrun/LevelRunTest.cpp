@@ -29,8 +29,6 @@ namespace {
 
 constexpr float CreditsX = 135.0f;
 constexpr int CreditsPage = 5;
-// Far enough before a jump to be at full speed when it comes.
-constexpr float RunUp = 0.8f;
 constexpr float RestingReach = 0.05f;  // a platform this near a band end is there
 constexpr float RideStandBack = 1.0f;  // a rider stops this far short of the platform's middle
 constexpr int DrawEvery = 4;
