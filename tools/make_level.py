@@ -29,7 +29,8 @@ the given band ends (centre x, y), "ride" ({"board": [earliest, latest],
 band end instead: the hero waits that long after the platform comes to rest,
 walks aboard, stands, and walks off that long after it rests at the far end;
 "release_at" lets go of the walk key there, "recovery" marks a way back up
-after a miss (checked, not played by the bot).
+after a miss and "alternative" another way through a stretch (a jump onto a
+platform that is away instead of the ride): both checked, not played by the bot.
 """
 import json
 import os
@@ -351,7 +352,7 @@ def map_document(grid, tilesets, layers):
 EDITOR_IMAGES = [
     ("leaf", "../../../Art/VFX/leaf_gold_collectable.png", 256, 256),
     ("rock", "../../../Art/Props/props_platforms_rock_256.png", 256, 256),
-    ("platform", "../../../Art/Props/props_floating_platform.png", 852, 128),
+    ("platform", "../../../Art/Props/props_floating_platform.png", 1002, 128),
     ("wall", "../../../Art/Props/DefaultIcon.png", 128, 128),
     ("mushroom_up", "../../../Art/Tiles/Editor/mushroom_up.png", 256, 256),
     ("mushroom_right", "../../../Art/Tiles/Editor/mushroom_right.png", 256, 256),

@@ -448,7 +448,7 @@ def rock(size=256):
     return smooth(size, draw)
 
 
-def floating_platform(width=852, height=128):
+def floating_platform(width=1002, height=128):
     """Planks on a mossy log; the standing surface is 25 % below the image top,
     where the collider's top edge is (its box is offset 0.15 down)."""
     scale = 4

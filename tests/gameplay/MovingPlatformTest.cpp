@@ -126,18 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
                       CarryCase{"VerticalRangeLiftsToo", {0.0f, 1.0f}, {0.2f, 0.1f}, false, {0.2f, 0.5f}}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(MovingPlatformTest, CarryingTheHeroRaisesItsSpeedLimitForOneFrame)
+TEST_F(MovingPlatformTest, CarryingTheHeroRaisesItsSpeedLimitForOneFrameWhileItMoves)
 {
     Entity* platform = Platform("P", {0.0f, 0.0f}, {2.0f, 0.0f}, {0.8f, 0.0f});
     Entity* hero = Hero({0.0f, 0.4f}, false);
     Entity* stranger = Platform("Q", {9.0f, 0.0f}, {2.0f, 0.0f}, {0.8f, 0.0f});
     auto& controller = BehaviorOf<PlayerController>(hero);
+    BehaviorSystem::Get().Update(nullptr); // the platforms set off
     Carry(stranger, Place("Rock0", {9.0f, 0.5f})); // another pair: nothing for the hero
     EXPECT_EQ(controller.speed_bonus, 0.0f);
     Carry(platform, hero);
     EXPECT_FLOAT_EQ(controller.speed_bonus, 0.4f);
     BehaviorSystem::Get().Update(nullptr);
     EXPECT_FLOAT_EQ(BodyOf(hero)._carried._x, 0.8f);
+    EXPECT_EQ(controller.speed_bonus, 0.0f);
+
+    // Resting at an end it lends no bonus: a hero walking aboard then would
+    // leave it faster than walking goes.
+    TransformOf(platform).SetTranslation({2.5f, 0.0f});
+    BehaviorSystem::Get().Update(nullptr);
+    ASSERT_EQ(BodyOf(platform)._velocity._x, 0.0f);
+    Carry(platform, hero);
     EXPECT_EQ(controller.speed_bonus, 0.0f);
 }
 

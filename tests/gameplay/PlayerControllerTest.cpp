@@ -114,6 +114,19 @@ TEST_F(PlayerControllerTest, PlatformSpeedBonusRaisesTheTopSpeedForOneTurnAtATim
     EXPECT_FLOAT_EQ(Body(hero)._velocity._x, 9 * 0.06375f);
 }
 
+TEST_F(PlayerControllerTest, SpeedBeyondWalkingIsShedOnTheGroundWhileTheKeyIsHeld)
+{
+    Entity* hero = HeroOnFloor();
+    Press(WalkRight);
+    Turns(60);
+    // Off a platform with its bonus: faster than walking goes, key held.
+    Body(hero)._velocity._x = 0.6f;
+    Turns(30);
+    const float top = controller->walk_speed + 2 * 0.06375f;
+    EXPECT_FLOAT_EQ(Body(hero)._velocity._x, top);
+    EXPECT_EQ(controller->flags, PlayerController::RightHeld);
+}
+
 TEST_F(PlayerControllerTest, WalkPressesTurnTheHeroOnlyWhenFacingTheOtherWay)
 {
     struct Case {

@@ -49,10 +49,13 @@ struct RouteMove {
     bool blocked = false;
     // A way back up after a miss: checked, but not part of a run through.
     bool recovery = false;
+    // Another way through a stretch the main path crosses otherwise (a jump
+    // onto a platform that is away instead of the ride): checked, not played.
+    bool alternative = false;
     // Walking left; the windows then run from right to left.
     bool leftward = false;
 
-    bool OnMainPath() const { return !blocked && without.empty() && !recovery; }
+    bool OnMainPath() const { return !blocked && without.empty() && !recovery && !alternative; }
     // The middle of every window, where a player aims.
     std::vector<float> MiddleJumps() const
     {
@@ -123,6 +126,7 @@ inline LevelRoute ReadLevelRoute(const std::string& path)
                 move.without.emplace_back(kind.GetString());
         move.blocked = entry.HasMember("expect") && std::string(entry["expect"].GetString()) == "blocked";
         move.recovery = entry.HasMember("recovery") && entry["recovery"].GetBool();
+        move.alternative = entry.HasMember("alternative") && entry["alternative"].GetBool();
         move.leftward = entry.HasMember("walk") && std::string(entry["walk"].GetString()) == "left";
         route.moves.push_back(move);
     }

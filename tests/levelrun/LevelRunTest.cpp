@@ -292,7 +292,10 @@ protected:
             return "no platform near x " + std::to_string(move.platforms.front()._x);
         const float nearEnd = move.platforms.front()._x;
         const float farEnd = 2.0f * BehaviorOf<BehaviorMovementAI>(platform).start._x - nearEnd;
-        std::string failure = PlayUntil([&] { return RestingAt(platform, nearEnd); }, 3000, false);
+        // Its next arrival, not the last turns of a rest already under way.
+        std::string failure = PlayUntil([&] { return !RestingAt(platform, nearEnd); }, 3000, false);
+        if (failure.empty())
+            failure = PlayUntil([&] { return RestingAt(platform, nearEnd); }, 3000, false);
         if (failure.empty()) {
             walkUntil = std::numeric_limits<float>::max();
             failure = PlayUntil([&] { return Standing() && Hero()._x > Where(platform)._x - RideStandBack; }, 600,

@@ -684,7 +684,7 @@ int main(int argc, char** argv)
             const float speed = Play(world, route.moves.front(), route.moves.front().MiddleJumps(), 0).speed;
             std::printf("take-offs that get through with the landing room, two walking turns apart:\n");
             for (const RouteMove& move : route.moves)
-                if ((move.OnMainPath() || move.recovery) && move.name.find(only) != std::string::npos)
+                if ((move.OnMainPath() || move.recovery || move.alternative) && move.name.find(only) != std::string::npos)
                     Scan(world, scenery, move, 2.0f * speed);
             return 0;
         }

@@ -125,9 +125,11 @@ void BehaviorMovementAI::OnCarry(EventData data)
         else
             known->turnsLeft = CarryTurns;
     }
-    if (rider->_name == "Slime")
+    // The bonus follows the platform's motion: none while it rests at an end.
+    const auto* platformBody = _owner->Get<RigidBody>(RigidBodyType);
+    if (rider->_name == "Slime" && platformBody)
         if (auto* controller = rider->Get<PlayerController>(BehaviorType, "Player Controller"))
-            controller->speed_bonus = std::fabs(velocity._x * RiderBonusShare);
+            controller->speed_bonus = std::fabs(platformBody->_velocity._x * RiderBonusShare);
 }
 
 void BehaviorMovementAI::OnBodyRemoved(EventData body)

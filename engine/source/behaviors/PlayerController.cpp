@@ -183,6 +183,7 @@ void PlayerController::Walk(Flag held, float direction)
             // on as soon as the way is clear instead of waiting for a new press.
             last_speed = std::min(last_speed, speed);
         }
+        ShedExcessSpeed(direction);
         return;
     }
     // Braking acts on the ground only, against the direction not held.
@@ -193,6 +194,22 @@ void PlayerController::Walk(Flag held, float direction)
     const float brakeStep = GroundBrake * body->_invMass * PhysicsManager::StepFactor;
     if (std::fabs(body->_velocity._x) <= brakeStep)
         body->_velocity._x = 0.0f;
+    else
+        body->_force._x -= direction * GroundBrake;
+}
+
+void PlayerController::ShedExcessSpeed(float direction)
+{
+    // A push starts only below walk_speed, so walking itself tops out within
+    // two pushes of it. Faster than that on the ground (a ride's bonus gone,
+    // a carried speed kept), the hero brakes down to it as when letting go.
+    constexpr float Step = PhysicsManager::StepFactor;
+    const float top = walk_speed + speed_bonus + 2.0f * walk_force * body->_invMass * Step;
+    const float along = body->_velocity._x * direction;
+    if (body->_velocity._y != 0.0f || along <= top)
+        return;
+    if (along - top <= GroundBrake * body->_invMass * Step)
+        body->_velocity._x = direction * top;
     else
         body->_force._x -= direction * GroundBrake;
 }

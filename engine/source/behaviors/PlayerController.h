@@ -93,6 +93,8 @@ private:
     void Move();
     // A push while `held` is set, otherwise ground braking against `direction` (-1 left, 1 right).
     void Walk(Flag held, float direction);
+    // Walking in `direction` faster than walking goes: braking down to its top speed.
+    void ShedExcessSpeed(float direction);
     // A walking hero that steps onto another surface changes its footsteps.
     void FeelGround(const Entity* ground);
     // The last push left the body rising no faster than jump_height allows.
