@@ -32,15 +32,4 @@ void BindFloatAttribute(GLuint location, GLuint buffer, GLint components, size_t
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void RebindFloatAttribute(GLuint location, GLuint buffer, GLint components, size_t offset, GLsizei stride)
-{
-    if (SeparateBinding()) {
-        glBindVertexBuffer(location, buffer, static_cast<GLintptr>(offset), stride);
-        return;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
 } // namespace Tovel

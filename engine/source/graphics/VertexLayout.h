@@ -11,9 +11,6 @@ namespace Tovel {
 void BindFloatAttribute(GLuint location, GLuint buffer, GLint components, size_t offset, GLsizei stride,
                         GLuint divisor = 0);
 
-// Re-points an already formatted attribute at a new offset of `buffer`.
-void RebindFloatAttribute(GLuint location, GLuint buffer, GLint components, size_t offset, GLsizei stride);
-
 // Whether separate binding may be used when the driver has it (on by default;
 // off exercises the path of drivers without it).
 void UseSeparateAttributeBinding(bool allowed);

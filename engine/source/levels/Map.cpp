@@ -302,6 +302,8 @@ void Map::BuildBatches()
         runs[r].batchCount = built.size();
         std::move(built.begin(), built.end(), std::back_inserter(batches));
     }
+    for (ImageLayer& layer : imageLayers)
+        layer.bands = TexelAlpha::Read(*layer.texture).Bands();
 }
 
 void Map::Draw()
@@ -320,22 +322,32 @@ void Map::Draw()
 
 void Map::DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection) const
 {
-    const WorldRect view = ViewRect(viewProjection);
-    std::vector<float> matrices;
-    std::vector<float> tints;
-    for (const WorldRect& copy : ImageLayerCopies(layer, view)) {
-        if (!copy.Overlaps(view))
-            continue;
-        const float w = copy.maxX - copy.minX;
-        const float h = copy.maxY - copy.minY;
-        const float model[16] = {w, 0, 0, 0, 0, h, 0, 0, 0, 0, 1, 0, copy.minX + w / 2.0f, copy.minY + h / 2.0f, 0, 1};
-        matrices.insert(matrices.end(), model, model + 16);
-        tints.insert(tints.end(), layer.tint.begin(), layer.tint.end());
+    // Opaque bands and the others, drawn without and with blending; the
+    // bands of a picture and the copies of a repeat do not overlap.
+    struct Quads {
+        std::vector<float> matrices;
+        std::vector<float> rects;
+        std::vector<float> tints;
+    } kinds[2];
+    const auto quads = ImageLayerQuads(layer, layer.texture->width, layer.texture->height, ViewRect(viewProjection));
+    for (const ImageQuad& quad : quads) {
+        const WorldRect& at = quad.place;
+        const float w = at.maxX - at.minX;
+        const float h = at.maxY - at.minY;
+        const float model[16] = {w, 0, 0, 0, 0, h, 0, 0, 0, 0, 1, 0, at.minX + w / 2.0f, at.minY + h / 2.0f, 0, 1};
+        Quads& kind = kinds[quad.opaque ? 0 : 1];
+        kind.matrices.insert(kind.matrices.end(), model, model + 16);
+        kind.rects.insert(kind.rects.end(), quad.texRect.begin(), quad.texRect.end());
+        kind.tints.insert(kind.tints.end(), layer.tint.begin(), layer.tint.end());
     }
-    if (matrices.empty())
-        return;
-    const InstanceBatch batch{matrices.data(), tints.data(), layer.texture, static_cast<uint32_t>(tints.size() / 4)};
-    DrawInstanceBatch(batch, viewProjection);
+    for (int k = 0; k < 2; ++k) {
+        const Quads& kind = kinds[k];
+        if (kind.tints.empty())
+            continue;
+        const InstanceBatch batch{kind.matrices.data(), kind.tints.data(), layer.texture,
+                                  static_cast<uint32_t>(kind.tints.size() / 4), kind.rects.data(), k == 0};
+        DrawInstanceBatch(batch, viewProjection);
+    }
 }
 
 const MapShape* Map::FindShape(const std::string& name) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace Tovel::tld {
 
@@ -60,6 +61,34 @@ std::vector<WorldRect> ImageLayerCopies(const ImageLayer& layer, const WorldRect
         }
     }
     return copies;
+}
+
+std::vector<ImageQuad> ImageLayerQuads(const ImageLayer& layer, uint32_t texelsWide, uint32_t texelsHigh,
+                                       const WorldRect& view)
+{
+    std::vector<ImageQuad> quads;
+    if (texelsWide == 0 || texelsHigh == 0)
+        return quads;
+    const TexelBand whole{0, texelsHigh, 0, texelsWide, false};
+    const std::span<const TexelBand> bands = layer.bands ? std::span<const TexelBand>(*layer.bands) : std::span(&whole, 1);
+    const bool opaqueTint = layer.tint[3] == 1.0f;
+    const auto fraction = [](uint32_t texels, uint32_t of) { return static_cast<float>(texels) / static_cast<float>(of); };
+    for (const WorldRect& copy : ImageLayerCopies(layer, view)) {
+        if (!copy.Overlaps(view))
+            continue;
+        const float w = copy.maxX - copy.minX;
+        const float h = copy.maxY - copy.minY;
+        for (const TexelBand& band : bands) {
+            const float u0 = fraction(band.firstColumn, texelsWide);
+            const float u1 = fraction(band.endColumn, texelsWide);
+            const float v0 = fraction(band.firstRow, texelsHigh);
+            const float v1 = fraction(band.endRow, texelsHigh);
+            const WorldRect place{copy.minX + w * u0, copy.minY + h * v0, copy.minX + w * u1, copy.minY + h * v1};
+            if (place.Overlaps(view))
+                quads.push_back({place, {u0, v0, u1, v1}, band.opaque && opaqueTint});
+        }
+    }
+    return quads;
 }
 
 } // namespace Tovel::tld

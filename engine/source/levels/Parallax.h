@@ -1,9 +1,11 @@
 #pragma once
 #include "entities/Vector2D.h"
 #include "graphics/CameraView.h"
+#include "graphics/TexelAlpha.h"
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ struct ImageLayer {
     bool repeatX = false;
     bool repeatY = false;
     std::array<float, 4> tint{1.0f, 1.0f, 1.0f, 1.0f}; // the layer's tint, its alpha times the opacity
+    // The parts of the picture worth drawing (see TexelAlpha::Bands), read
+    // once there is a window; without them the whole picture is drawn blended.
+    std::optional<std::vector<TexelBand>> bands;
 };
 
 // The camera a layer of parallax factor `factor` is drawn with: the view
@@ -41,5 +46,22 @@ inline constexpr size_t MostImageCopies = 4096;
 // for a layer without repeats, whether on screen or not; none for a picture
 // without a size), at most MostImageCopies.
 std::vector<WorldRect> ImageLayerCopies(const ImageLayer& layer, const WorldRect& view);
+
+// One quad of an image layer: where it goes, the part of the picture it shows
+// (u and v of its bottom-left corner, then of its top-right), and whether it
+// can be drawn without blending.
+struct ImageQuad {
+    WorldRect place;
+    std::array<float, 4> texRect{};
+    bool opaque = false;
+};
+
+// The quads that show the copies reaching into `view` of a picture
+// `texelsWide` x `texelsHigh`: each copy cut into the layer's bands (whole
+// when it has none), the parts outside the view left out. A band is opaque
+// only with an opaque tint. Every quad maps the world onto the picture as its
+// whole copy does, so the cut does not show.
+std::vector<ImageQuad> ImageLayerQuads(const ImageLayer& layer, uint32_t texelsWide, uint32_t texelsHigh,
+                                       const WorldRect& view);
 
 } // namespace Tovel::tld
