@@ -62,7 +62,8 @@ TEST(TexelAlphaTest, AQuadIsOpaqueWhenEveryTexelItsFilterReachesIs)
     const TexelAlpha solid = Picture({"##", "##"});
     EXPECT_TRUE(solid.Opaque({-1, 2, -1, -1, 2, -1, 2, 2}));
     EXPECT_FALSE(TexelAlpha().Opaque(whole)) << "a texture that did not load shows the default image";
-    EXPECT_FALSE(TexelAlpha(2, 2, {255, 255, 255}).Opaque(whole)) << "too few texels for the size";
+    const std::vector<uint8_t> three{255, 255, 255};
+    EXPECT_FALSE(TexelAlpha(2, 2, three).Opaque(whole)) << "too few texels for the size";
 }
 
 // Filtering reaches one texel beyond each edge: an opaque band stops a row

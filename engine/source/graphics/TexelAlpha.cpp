@@ -3,8 +3,11 @@
 #include "graphics/GL.h"
 #include "graphics/Texture.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace Tovel {
 
@@ -29,75 +32,96 @@ TexelSpan Reached(float lo, float hi, uint32_t size)
     return {static_cast<uint32_t>(std::clamp(first, 0.0, top)), static_cast<uint32_t>(std::clamp(last, 0.0, top)) + 1};
 }
 
-std::vector<uint32_t> SummedArea(uint32_t width, uint32_t height, const std::vector<uint8_t>& alpha, bool (*counts)(uint8_t))
-{
-    const size_t stride = static_cast<size_t>(width) + 1;
-    std::vector<uint32_t> sums(stride * (static_cast<size_t>(height) + 1), 0);
-    for (uint32_t y = 0; y < height; ++y) {
-        uint32_t row = 0;
-        for (uint32_t x = 0; x < width; ++x) {
-            row += counts(alpha[static_cast<size_t>(y) * width + x]) ? 1 : 0;
-            sums[(y + 1) * stride + x + 1] = sums[y * stride + x + 1] + row;
-        }
-    }
-    return sums;
-}
-
-uint32_t Count(const std::vector<uint32_t>& sums, uint32_t width, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
-{
-    const size_t stride = static_cast<size_t>(width) + 1;
-    return sums[y1 * stride + x1] - sums[y0 * stride + x1] - sums[y1 * stride + x0] + sums[y0 * stride + x0];
-}
-
 } // namespace
+
+void* MapPages(size_t bytes)
+{
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+        throw std::bad_alloc();
+    return pages;
+}
+
+void UnmapPages(void* pages, size_t bytes)
+{
+    munmap(pages, bytes);
+}
 
 TexelAlpha TexelAlpha::Read(const Texture& texture)
 {
     if (texture.name == 0 || texture.width == 0 || texture.height == 0)
         return {};
-    std::vector<uint8_t> rgba(static_cast<size_t>(texture.width) * texture.height * 4);
+    PageVector<uint8_t> rgba(static_cast<size_t>(texture.width) * texture.height * 4);
     glBindTexture(GL_TEXTURE_2D, texture.name);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    std::vector<uint8_t> alpha(rgba.size() / 4);
+    // Each texel's alpha, in place of the texels read.
+    const std::span<uint8_t> alpha(rgba.data(), rgba.size() / 4);
     for (size_t i = 0; i < alpha.size(); ++i)
         alpha[i] = rgba[i * 4 + 3];
     return TexelAlpha(texture.width, texture.height, alpha);
 }
 
-TexelAlpha::TexelAlpha(uint32_t width, uint32_t height, const std::vector<uint8_t>& alpha)
+TexelAlpha::TexelAlpha(uint32_t width, uint32_t height, std::span<const uint8_t> alpha)
 {
     if (width == 0 || height == 0 || alpha.size() != static_cast<size_t>(width) * height)
         return;
     width_ = width;
     height_ = height;
-    belowOpaque_ = SummedArea(width, height, alpha, [](uint8_t a) { return a < 255; });
-    visible_ = SummedArea(width, height, alpha, [](uint8_t a) { return a > 0; });
+    alpha_.assign(alpha.begin(), alpha.end());
+    rowBelowOpaque_.resize(height);
+    rowVisible_.resize(height);
+    std::vector<uint8_t> columnMax(width, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = alpha_.data() + static_cast<size_t>(y) * width;
+        uint32_t below = 0;
+        uint8_t highest = 0;
+        for (uint32_t x = 0; x < width; ++x) {
+            below += row[x] < 255 ? 1 : 0;
+            highest = std::max(highest, row[x]);
+            columnMax[x] = std::max(columnMax[x], row[x]);
+        }
+        rowBelowOpaque_[y] = below;
+        rowVisible_[y] = highest > 0;
+    }
+    columnVisible_.resize(width);
+    for (uint32_t x = 0; x < width; ++x)
+        columnVisible_[x] = columnMax[x] > 0;
 }
 
-uint32_t TexelAlpha::CountBelowOpaque(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const
-{
-    return Count(belowOpaque_, width_, x0, y0, x1, y1);
-}
-
-uint32_t TexelAlpha::CountVisible(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const
-{
-    return Count(visible_, width_, x0, y0, x1, y1);
-}
-
-bool TexelAlpha::Opaque(const std::array<float, 8>& texCoords) const
+std::array<uint32_t, 4> TexelAlpha::Reach(const std::array<float, 8>& texCoords) const
 {
     if (width_ == 0)
-        return false;
+        return {};
     for (float c : texCoords)
         if (!std::isfinite(c))
-            return false;
+            return {};
     const auto [uLow, uHigh] = std::minmax({texCoords[0], texCoords[2], texCoords[4], texCoords[6]});
     const auto [vLow, vHigh] = std::minmax({texCoords[1], texCoords[3], texCoords[5], texCoords[7]});
     const TexelSpan columns = Reached(uLow, uHigh, width_);
     const TexelSpan rows = Reached(vLow, vHigh, height_);
-    return CountBelowOpaque(columns.first, rows.first, columns.end, rows.end) == 0;
+    return {columns.first, rows.first, columns.end, rows.end};
+}
+
+bool TexelAlpha::Opaque(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const
+{
+    if (x0 >= x1 || y0 >= y1 || x1 > width_ || y1 > height_)
+        return false;
+    for (uint32_t y = y0; y < y1; ++y) {
+        if (rowBelowOpaque_[y] == 0)
+            continue;
+        const uint8_t* row = alpha_.data() + static_cast<size_t>(y) * width_;
+        if (std::any_of(row + x0, row + x1, [](uint8_t a) { return a < 255; }))
+            return false;
+    }
+    return true;
+}
+
+bool TexelAlpha::Opaque(const std::array<float, 8>& texCoords) const
+{
+    const auto [x0, y0, x1, y1] = Reach(texCoords);
+    return Opaque(x0, y0, x1, y1);
 }
 
 std::vector<TexelBand> TexelAlpha::Bands() const
@@ -115,8 +139,8 @@ std::vector<TexelBand> TexelAlpha::Bands() const
                 return true;
         return false;
     };
-    const auto rowVisible = [this](uint32_t y) { return CountVisible(0, y, width_, y + 1) > 0; };
-    const auto columnVisible = [this](uint32_t x) { return CountVisible(x, 0, x + 1, height_) > 0; };
+    const auto rowVisible = [this](uint32_t y) { return rowVisible_[y]; };
+    const auto columnVisible = [this](uint32_t x) { return columnVisible_[x]; };
     uint32_t firstColumn = 0;
     while (firstColumn < width_ && !shown(firstColumn, width_, columnVisible))
         ++firstColumn;
@@ -131,7 +155,9 @@ std::vector<TexelBand> TexelAlpha::Bands() const
         // Opaque when the row and the rows filtering reaches from it are.
         const uint32_t from = y > 0 ? y - 1 : 0;
         const uint32_t to = std::min(y + 2, height_);
-        const bool opaque = CountBelowOpaque(0, from, width_, to) == 0;
+        bool opaque = true;
+        for (uint32_t row = from; row < to; ++row)
+            opaque = opaque && rowBelowOpaque_[row] == 0;
         if (!bands.empty() && bands.back().endRow == y && bands.back().opaque == opaque)
             bands.back().endRow = y + 1;
         else

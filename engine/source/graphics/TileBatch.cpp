@@ -95,21 +95,32 @@ TileBatch Upload(const Texture* texture, TileList tiles, bool culled, bool opaqu
     return batch;
 }
 
-// Which tiles can be drawn without blending, each texture read back once.
+// Which tiles can be drawn without blending, each texture read back once and
+// each of its rectangles looked at once: a level uses a few dozen tiles of a
+// sheet many thousand times.
 class OpaqueTest {
 public:
     bool operator()(const TileInstance& tile)
     {
         if (!tile.texture || tile.tint[3] != 1.0f)
             return false;
-        auto found = alphas.find(tile.texture);
-        if (found == alphas.end())
-            found = alphas.emplace(tile.texture, TexelAlpha::Read(*tile.texture)).first;
-        return found->second.Opaque(tile.texCoords);
+        auto found = sheets.find(tile.texture);
+        if (found == sheets.end())
+            found = sheets.emplace(tile.texture, Sheet{TexelAlpha::Read(*tile.texture), {}}).first;
+        Sheet& sheet = found->second;
+        const std::array<uint32_t, 4> reach = sheet.alpha.Reach(tile.texCoords);
+        auto known = sheet.rectangles.find(reach);
+        if (known == sheet.rectangles.end())
+            known = sheet.rectangles.emplace(reach, sheet.alpha.Opaque(reach[0], reach[1], reach[2], reach[3])).first;
+        return known->second;
     }
 
 private:
-    std::map<const Texture*, TexelAlpha> alphas;
+    struct Sheet {
+        TexelAlpha alpha;
+        std::map<std::array<uint32_t, 4>, bool> rectangles;
+    };
+    std::map<const Texture*, Sheet> sheets;
 };
 
 // A tile's place and size as a key; tiles of one map cell share it.
