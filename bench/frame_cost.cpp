@@ -23,6 +23,7 @@
 #include "entities/Entity.h"
 #include "entities/EntityManager.h"
 #include "entities/Transform.h"
+#include "graphics/CameraView.h"
 #include "graphics/GL.h"
 #include "graphics/GraphicsSystem.h"
 #include "physics/RigidBody.h"
@@ -227,8 +228,16 @@ public:
     }
     Driver() : BaseSystem("Frame Cost Driver") { RegisterLifecycle(this, "FrameCostDriver::FrameCostDriver"); }
 
-    void Init(EventData) override {}
-    void Shutdown(EventData) override { RemoveStartListeners(this); }
+    void Init(EventData) override
+    {
+        if (mode == Mode::Shots)
+            Director::Get().AddListener(onCameraViewMoved, this, &Driver::HoldCamera, "FrameCostDriver::Init");
+    }
+    void Shutdown(EventData) override
+    {
+        Director::Get().RemoveListener(onCameraViewMoved, this, &Driver::HoldCamera);
+        RemoveStartListeners(this);
+    }
     void Update(EventData) override;
 
     Mode mode = Mode::Menu;
@@ -248,6 +257,17 @@ private:
 
     void Soak();
     void Shots();
+    // The camera put exactly where the shot wants it: how far the following
+    // camera gets depends on the turns' lengths, so two builds would differ.
+    void HoldCamera(EventData)
+    {
+        if (heldCamera) {
+            CameraView.x = heldAt._x;
+            CameraView.y = heldAt._y;
+        }
+    }
+    bool heldCamera = false;
+    Vector2D heldAt;
 
     enum class Step { Intro, ToMenu, Menu, ToLevel, Level, Dying, Done };
     Step step = Step::Intro;
@@ -350,6 +370,8 @@ void Driver::Shots()
         return;
     }
     at->SetTranslation({start._x + places[place][0], start._y + places[place][1]});
+    heldCamera = true;
+    heldAt = {start._x + places[place][0], start._y + places[place][1] + 1.5f};
     if (auto* body = hero->Get<RigidBody>(RigidBodyType))
         body->_velocity = {};
     if (turnsInStep % hold != hold - 1)
