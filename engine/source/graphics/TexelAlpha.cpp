@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace Tovel {
@@ -47,19 +48,31 @@ void UnmapPages(void* pages, size_t bytes)
     munmap(pages, bytes);
 }
 
+namespace {
+
+struct PagesGone {
+    size_t bytes;
+    void operator()(uint8_t* pages) const { UnmapPages(pages, bytes); }
+};
+
+} // namespace
+
 TexelAlpha TexelAlpha::Read(const Texture& texture)
 {
     if (texture.name == 0 || texture.width == 0 || texture.height == 0)
         return {};
-    PageVector<uint8_t> rgba(static_cast<size_t>(texture.width) * texture.height * 4);
+    // Mapped pages come zeroed: no vector filling them first.
+    const size_t texels = static_cast<size_t>(texture.width) * texture.height;
+    const std::unique_ptr<uint8_t, PagesGone> bgra(static_cast<uint8_t*>(MapPages(texels * 4)), PagesGone{texels * 4});
     glBindTexture(GL_TEXTURE_2D, texture.name);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, rgba.data());
+    // The order the software rasteriser keeps its texels in: read as they are.
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra.get());
     glBindTexture(GL_TEXTURE_2D, 0);
     // Each texel's alpha, in place of the texels read.
-    const std::span<uint8_t> alpha(rgba.data(), rgba.size() / 4);
-    for (size_t i = 0; i < alpha.size(); ++i)
-        alpha[i] = rgba[i * 4 + 3];
+    const std::span<uint8_t> alpha(bgra.get(), texels);
+    for (size_t i = 0; i < texels; ++i)
+        alpha[i] = bgra.get()[i * 4 + 3];
     return TexelAlpha(texture.width, texture.height, alpha);
 }
 
@@ -72,16 +85,18 @@ TexelAlpha::TexelAlpha(uint32_t width, uint32_t height, std::span<const uint8_t>
     alpha_.assign(alpha.begin(), alpha.end());
     rowBelowOpaque_.resize(height);
     rowVisible_.resize(height);
+    // Simple passes over each row, which the compiler turns into vector code.
     std::vector<uint8_t> columnMax(width, 0);
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* row = alpha_.data() + static_cast<size_t>(y) * width;
         uint32_t below = 0;
         uint8_t highest = 0;
         for (uint32_t x = 0; x < width; ++x) {
-            below += row[x] < 255 ? 1 : 0;
+            below += row[x] != 255;
             highest = std::max(highest, row[x]);
-            columnMax[x] = std::max(columnMax[x], row[x]);
         }
+        for (uint32_t x = 0; x < width; ++x)
+            columnMax[x] = std::max(columnMax[x], row[x]);
         rowBelowOpaque_[y] = below;
         rowVisible_[y] = highest > 0;
     }
