@@ -137,6 +137,53 @@ TEST(ImageLayerQuadsTest, BandsCutEachCopyWithoutMovingThePicture)
     EXPECT_TRUE(tld::ImageLayerQuads(layer, 4, 10, view).empty()) << "nothing worth drawing";
 }
 
+// Two columns of opaque cells 1 wide: the left one covered from y 0 to 2,
+// the right one from 0 to 1 and from 1 to 3 (touching stretches merge).
+TEST(UncoveredTest, QuadsLoseWhatOpaqueTilesCoverFromTheirBottomUp)
+{
+    const tld::OpaqueCover cover = tld::CoverOf({{1, 1, 2, 3}, {0, 0, 1, 2}, {1, 0, 2, 1}, {5, 5, 4, 4}});
+    ASSERT_EQ(cover.size(), 2u) << "rectangles without an area count for nothing";
+    EXPECT_EQ(cover[1].stretches, (std::vector<std::pair<float, float>>{{0.0f, 3.0f}}));
+    const WorldRect wide{-10, -10, 10, 10};
+    struct Case {
+        const char* what;
+        WorldRect place;
+        Vector2D shift;
+        WorldRect view;
+        std::optional<float> bottom; // of the part kept; none when all of it is hidden
+    };
+    const Case cases[] = {
+        {"over both columns: cut where the lower one ends", {0, 0.5f, 2, 4}, {}, wide, 2.0f},
+        {"over the right column only", {1.2f, 0.5f, 1.8f, 4}, {}, wide, 3.0f},
+        {"wholly hidden", {1.2f, 0.5f, 1.8f, 2.5f}, {}, wide, std::nullopt},
+        {"reaching past the columns", {-0.5f, 0.5f, 2, 4}, {}, wide, 0.5f},
+        {"starting below the cover", {0, -1, 2, 4}, {}, wide, -1.0f},
+        {"the part off screen needs no cover", {-0.5f, 0.5f, 2, 4}, {}, {0, -10, 10, 10}, 2.0f},
+        {"below the screen: cut from the screen's bottom", {0, -5, 2, 4}, {}, {0, 0.5f, 10, 10}, 2.0f},
+        {"seen from a camera one unit to the left", {-1, -0.5f, 1, 4}, {1, 0.5f}, wide, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const tld::ImageQuad quad{c.place, {0.0f, 0.0f, 1.0f, 1.0f}, true};
+        const std::vector<tld::ImageQuad> kept = tld::Uncovered({quad}, cover, c.shift, c.view);
+        if (!c.bottom) {
+            EXPECT_TRUE(kept.empty());
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        const tld::ImageQuad& part = kept[0];
+        EXPECT_FLOAT_EQ(part.place.minY, *c.bottom);
+        EXPECT_FLOAT_EQ(part.place.maxY, c.place.maxY);
+        EXPECT_FLOAT_EQ(part.place.minX, c.place.minX);
+        EXPECT_FLOAT_EQ(part.place.maxX, c.place.maxX);
+        // The picture stays where it was: v follows y as on the whole quad.
+        EXPECT_FLOAT_EQ(part.texRect[1], (*c.bottom - c.place.minY) / (c.place.maxY - c.place.minY));
+        EXPECT_FLOAT_EQ(part.texRect[3], 1.0f);
+        EXPECT_TRUE(part.opaque);
+    }
+    EXPECT_EQ(tld::Uncovered({{{0, 0.5f, 2, 4}, {0, 0, 1, 1}, false}}, {}, {}, wide).size(), 1u) << "no cover";
+}
+
 TEST(ImageLayerCopiesTest, TinyPicturesWideViewsAndNoSizeStayBounded)
 {
     tld::ImageLayer tiny;

@@ -227,12 +227,24 @@ bool KeepsOrder(const TileList& tiles)
 
 } // namespace
 
-std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles)
+std::vector<bool> OpaqueTiles(const std::vector<TileInstance>& tiles)
 {
     OpaqueTest opaqueTest;
     std::vector<bool> opaque(tiles.size());
     for (size_t i = 0; i < tiles.size(); ++i)
         opaque[i] = opaqueTest(tiles[i]);
+    return opaque;
+}
+
+std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles)
+{
+    return BuildTileBatches(tiles, OpaqueTiles(tiles));
+}
+
+std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles, std::vector<bool> opaque)
+{
+    if (opaque.size() != tiles.size())
+        opaque.assign(tiles.size(), false);
     const std::map<uint32_t, TileList> layers = VisibleLayers(tiles, opaque);
     Builder builder(tiles, std::move(opaque));
     TileList shared; // consecutive layers of one texture, drawn as one

@@ -61,6 +61,12 @@ struct TileBatch {
 // x, in input order where x is equal: tiles stacked in one map cell keep
 // their layer order.
 std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles);
+// The same with each tile's opacity given, as OpaqueTiles tells it.
+std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles, std::vector<bool> opaque);
+
+// Which tiles can be drawn without blending: every texel they sample has
+// alpha 255 (each texture is read back once) and their tint is opaque.
+std::vector<bool> OpaqueTiles(const std::vector<TileInstance>& tiles);
 
 // One draw per batch with tiledShader (opaque batches with blending off), of
 // a culled batch's tiles that reach into the screen's x range (a level-sized

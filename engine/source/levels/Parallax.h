@@ -64,4 +64,25 @@ struct ImageQuad {
 std::vector<ImageQuad> ImageLayerQuads(const ImageLayer& layer, uint32_t texelsWide, uint32_t texelsHigh,
                                        const WorldRect& view);
 
+// What opaque tiles cover completely, as columns of the tiles' width each
+// with its covered stretches of y (ascending, touching ones merged), the
+// columns in ascending x. World units of the camera the tiles are seen with.
+struct CoverColumn {
+    float minX = 0.0f;
+    float maxX = 0.0f;
+    std::vector<std::pair<float, float>> stretches;
+};
+using OpaqueCover = std::vector<CoverColumn>;
+
+// The cover of rectangles that are each wholly opaque (tiles' cells).
+OpaqueCover CoverOf(std::vector<WorldRect> rects);
+
+// The quads with what `cover` hides of them from their bottom edge up cut
+// away (each whole quad hidden left out), the rest keeping its place on the
+// picture. `shift` takes a quad's world (its layer's camera) onto the
+// cover's: the difference of the two cameras' centres.
+// Only the part inside `view` (the layer's world) is asked to be covered.
+std::vector<ImageQuad> Uncovered(std::vector<ImageQuad> quads, const OpaqueCover& cover, Vector2D shift,
+                                 const WorldRect& view);
+
 } // namespace Tovel::tld
