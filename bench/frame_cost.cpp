@@ -9,6 +9,9 @@
 //            the time from the Yes to the first level frame
 //   soak     the level played in rounds of walking and dying: the resident
 //            size every half minute (not run by frame_cost.sh)
+//   shots    the level seen from the hero held at several places along it,
+//            one PNG each written to the folder given instead of the
+//            seconds (for comparing the picture of two builds; not timed)
 // Prints one line of name=value pairs; bench/frame_cost.sh runs the modes in
 // turn, pinned, and prints the ratios. Run from build*/bin with a display.
 #include "behaviors/BehaviorKillBox.h"
@@ -20,10 +23,13 @@
 #include "entities/Entity.h"
 #include "entities/EntityManager.h"
 #include "entities/Transform.h"
+#include "graphics/CameraView.h"
 #include "graphics/GL.h"
+#include "graphics/GraphicsSystem.h"
 #include "physics/RigidBody.h"
 #include "scenes/SceneManager.h"
 
+#include <FreeImage.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,7 +214,7 @@ int RunMinimal(double seconds)
 
 // -- the game -----------------------------------------------------------------
 
-enum class Mode { Menu, Level, Death, Scenes, Soak };
+enum class Mode { Menu, Level, Death, Scenes, Soak, Shots };
 
 // Leads the game from the intro to the scene being measured, one step per
 // turn, and records the turns; runs last in the turn, right after the frame
@@ -222,12 +228,21 @@ public:
     }
     Driver() : BaseSystem("Frame Cost Driver") { RegisterLifecycle(this, "FrameCostDriver::FrameCostDriver"); }
 
-    void Init(EventData) override {}
-    void Shutdown(EventData) override { RemoveStartListeners(this); }
+    void Init(EventData) override
+    {
+        if (mode == Mode::Shots)
+            Director::Get().AddListener(onCameraViewMoved, this, &Driver::HoldCamera, "FrameCostDriver::Init");
+    }
+    void Shutdown(EventData) override
+    {
+        Director::Get().RemoveListener(onCameraViewMoved, this, &Driver::HoldCamera);
+        RemoveStartListeners(this);
+    }
     void Update(EventData) override;
 
     Mode mode = Mode::Menu;
     double seconds = 10.0;
+    std::string shotFolder;
     bool failed = false;
 
 private:
@@ -241,6 +256,18 @@ private:
     void ReportChange(const char* name, const Span& around);
 
     void Soak();
+    void Shots();
+    // The camera put exactly where the shot wants it: how far the following
+    // camera gets depends on the turns' lengths, so two builds would differ.
+    void HoldCamera(EventData)
+    {
+        if (heldCamera) {
+            CameraView.x = heldAt._x;
+            CameraView.y = heldAt._y;
+        }
+    }
+    bool heldCamera = false;
+    Vector2D heldAt;
 
     enum class Step { Intro, ToMenu, Menu, ToLevel, Level, Dying, Done };
     Step step = Step::Intro;
@@ -315,6 +342,51 @@ void Driver::Soak()
         Quit();
         step = Step::Done;
     }
+}
+
+// The hero held still at each place in turn for two seconds, so the camera
+// comes to rest, then the frame just drawn (not yet presented) saved.
+void Driver::Shots()
+{
+    // From the hero's start at the level's left end, in world units.
+    static constexpr float places[][2] = {{0, 0}, {15, 0}, {40, 2}, {80, 4}, {130, 2}, {180, 0}, {230, 5}, {290, 3}, {345, 2}};
+    constexpr int hold = 120;
+    static Vector2D start;
+    Entity* hero = EntityManager::Get().Find("Slime");
+    auto* at = hero ? hero->Get<Transform>(TransformType) : nullptr;
+    if (!at) {
+        std::fprintf(stderr, "frame_cost: no hero to place\n");
+        failed = true;
+        Quit();
+        step = Step::Done;
+        return;
+    }
+    if (turnsInStep == 1)
+        start = at->_translation;
+    const size_t place = static_cast<size_t>(turnsInStep / hold);
+    if (place >= std::size(places)) {
+        Quit();
+        step = Step::Done;
+        return;
+    }
+    at->SetTranslation({start._x + places[place][0], start._y + places[place][1]});
+    heldCamera = true;
+    heldAt = {start._x + places[place][0], start._y + places[place][1] + 1.5f};
+    if (auto* body = hero->Get<RigidBody>(RigidBodyType))
+        body->_velocity = {};
+    if (turnsInStep % hold != hold - 1)
+        return;
+    const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
+    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, FreeImage_GetBits(bitmap));
+    const std::string file = shotFolder + "/place" + std::to_string(place) + ".png";
+    FreeImage_Save(FIF_PNG, bitmap, file.c_str(), 0);
+    FreeImage_Unload(bitmap);
+    std::printf("mode=shots place=%zu x=%.3f y=%.3f file=%s\n", place, at->_translation._x, at->_translation._y,
+                file.c_str());
+    std::fflush(stdout);
 }
 
 void Driver::Update(EventData)
@@ -404,6 +476,10 @@ void Driver::Update(EventData)
             Soak();
             return;
         }
+        if (mode == Mode::Shots) {
+            Shots();
+            return;
+        }
         if (turnsInStep == settle) {
             if (mode == Mode::Level) {
                 PressKey(GLFW_KEY_D, true);
@@ -459,10 +535,11 @@ void Driver::Update(EventData)
     }
 }
 
-int RunGame(Mode mode, double seconds)
+int RunGame(Mode mode, double seconds, const std::string& shotFolder = "")
 {
     Driver::Get().mode = mode;
     Driver::Get().seconds = seconds;
+    Driver::Get().shotFolder = shotFolder;
     std::vector<Engine::SystemAccessor> systems = Engine::GameSystems();
     systems.push_back(&AccessDriver);
     {
@@ -487,8 +564,10 @@ int main(int argc, char** argv)
         return RunGame(Mode::Death, seconds);
     if (mode == "scenes")
         return RunGame(Mode::Scenes, seconds);
+    if (mode == "shots")
+        return RunGame(Mode::Shots, 0.0, argc > 2 ? argv[2] : ".");
     if (mode == "soak")
         return RunGame(Mode::Soak, seconds);
-    std::fprintf(stderr, "usage: frame_cost minimal|menu|level|death|scenes|soak [seconds]\n");
+    std::fprintf(stderr, "usage: frame_cost minimal|menu|level|death|scenes|soak [seconds] | shots folder\n");
     return 2;
 }

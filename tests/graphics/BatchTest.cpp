@@ -233,7 +233,8 @@ TEST_F(BatchTest, LaterLayersCoverEarlierOnesAcrossTextures)
     Texture* green = Graphics().GetTexture(greenPath);
     const std::array<float, 8> whole{0, 1, 0, 0, 1, 0, 1, 1};
     for (const auto& [below, above] : {std::pair{red, green}, std::pair{green, red}}) {
-        TileInstance under{below, whole, 0.0f, 0.0f, 0.4f, 0.4f};
+        // Larger than the tile over it, so not hidden by it.
+        TileInstance under{below, whole, 0.0f, 0.0f, 0.45f, 0.45f};
         TileInstance over{above, whole, 0.0f, 0.0f, 0.4f, 0.4f};
         TileInstance besides{above, whole, 0.5f, 0.0f, 0.4f, 0.4f};
         over.layer = besides.layer = 1;
@@ -285,6 +286,129 @@ TEST_F(BatchTest, TilesAreTintedAndTurned)
     EXPECT_EQ(PixelAtWorld(0.5f, 0.25f), (Rgba{255, 255, 255, 255})); // the long side now runs up
     EXPECT_EQ(PixelAtWorld(0.7f, 0.0f), Black);
     DeleteTileBatches(batches);
+}
+
+
+// A 2 x 1 sheet: left texel opaque red, right texel green at half alpha.
+class OpaqueTileTest : public BatchTest {
+protected:
+    Texture* HalfSeeThroughSheet()
+    {
+        const std::string sheetPath = folder.File("half.png");
+        EXPECT_TRUE(WriteSolidImage(sheetPath, ImageLayout::Rgba32, {0, 255, 0, 128}, 2, 1));
+        FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, sheetPath.c_str(), 0);
+        RGBQUAD red{0, 0, 255, 255};
+        FreeImage_SetPixelColor(bitmap, 0, 0, &red);
+        FreeImage_Save(FIF_PNG, bitmap, sheetPath.c_str(), 0);
+        FreeImage_Unload(bitmap);
+        return Graphics().GetTexture(sheetPath);
+    }
+    void Draw(const std::vector<TileBatch>& batches)
+    {
+        Call call([&] { DrawTileBatches(batches, 0.0f); });
+        Graphics().AddDrawable(&call);
+        Render();
+        Graphics().RemoveDrawable(&call);
+    }
+    static constexpr std::array<float, 8> WholeSheet{0, 1, 0, 0, 1, 0, 1, 1};
+};
+
+// Opaque tiles are those whose sampled texels all have alpha 255 and whose
+// tint is opaque; they are drawn first, and the picture is what blending
+// everything would give.
+TEST_F(OpaqueTileTest, TilesOfOpaqueTexelsAndTintDrawWithoutBlendingFirst)
+{
+    Texture* sheet = HalfSeeThroughSheet();
+    TileInstance solid{sheet, LeftHalf, -0.5f, 0.0f, 0.4f, 0.4f};
+    TileInstance seeThrough{sheet, RightHalf, 0.0f, 0.0f, 0.4f, 0.4f};
+    TileInstance faded = solid;
+    faded.x = 0.5f;
+    faded.tint[3] = 0.5f;
+    // Reaching across both texels, the filter blends the see-through one in.
+    TileInstance spanning{sheet, WholeSheet, 0.0f, 0.5f, 0.4f, 0.4f};
+    std::vector<TileBatch> batches = BuildTileBatches({seeThrough, faded, solid, spanning});
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_TRUE(batches[0].opaque);
+    EXPECT_EQ(batches[0].count, 1u);
+    EXPECT_FALSE(batches[1].opaque);
+    EXPECT_EQ(batches[1].count, 3u);
+    Draw(batches);
+    EXPECT_EQ(PixelAtWorld(-0.5f, 0.0f), (Rgba{255, 0, 0, 255}));
+    EXPECT_PRED3(Near, PixelAtWorld(0.0f, 0.0f), (Rgba{0, 128, 0, 191}), 2);
+    const Rgba fadedRed = PixelAtWorld(0.5f, 0.0f);
+    EXPECT_NEAR(fadedRed[0], 128, 2);
+    DeleteTileBatches(batches);
+}
+
+// A later layer's opaque tile that only partly covers an earlier layer's
+// blended one of the same sheet must still be drawn after it.
+TEST_F(OpaqueTileTest, LaterOpaqueTilesStayOverEarlierBlendedOnes)
+{
+    Texture* sheet = HalfSeeThroughSheet();
+    TileInstance below{sheet, RightHalf, 0.0f, 0.0f, 0.4f, 0.4f};
+    TileInstance above{sheet, LeftHalf, 0.2f, 0.0f, 0.4f, 0.4f};
+    above.layer = 1;
+    std::vector<TileBatch> batches = BuildTileBatches({below, above});
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_FALSE(batches[0].opaque);
+    EXPECT_TRUE(batches[1].opaque);
+    Draw(batches);
+    EXPECT_EQ(PixelAtWorld(0.1f, 0.0f), (Rgba{255, 0, 0, 255})) << "the overlap shows the later layer";
+    EXPECT_PRED3(Near, PixelAtWorld(-0.1f, 0.0f), (Rgba{0, 128, 0, 191}), 2);
+    DeleteTileBatches(batches);
+
+    // Blended layers over an opaque one share its batches' sheet.
+    TileInstance ground = above;
+    ground.layer = 0;
+    TileInstance reeds = below;
+    reeds.x = 0.2f;
+    reeds.layer = 1;
+    std::vector<TileBatch> shared = BuildTileBatches({ground, reeds});
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_TRUE(shared[0].opaque);
+    Draw(shared);
+    EXPECT_PRED3(Near, PixelAtWorld(0.2f, 0.0f), (Rgba{128, 128, 0, 191}), 2) << "the reeds over the ground";
+    DeleteTileBatches(shared);
+}
+
+// A tile that an opaque, unturned tile of a later layer covers in full is not
+// drawn; anything less than that cover is kept.
+TEST_F(OpaqueTileTest, TilesHiddenByALaterOpaqueTileAreLeftOut)
+{
+    Texture* sheet = HalfSeeThroughSheet();
+    const TileInstance cover{sheet, LeftHalf, 0.0f, 0.0f, 0.4f, 0.4f, 0.0f, {1, 1, 1, 1}, 2};
+    struct Case {
+        const char* what;
+        TileInstance under;
+        TileInstance over;
+        uint32_t drawn;
+    };
+    const auto with = [](TileInstance tile, auto change) {
+        change(tile);
+        return tile;
+    };
+    const TileInstance under{sheet, RightHalf, 0.0f, 0.0f, 0.4f, 0.4f, 0.0f, {1, 1, 1, 1}, 1};
+    const Case cases[] = {
+        {"covered exactly", under, cover, 1},
+        {"covered by a larger tile", with(under, [](TileInstance& t) { t.width = 0.3f; }), cover, 1},
+        {"an opaque tile covered", with(under, [&](TileInstance& t) { t.texCoords = LeftHalf; }), cover, 1},
+        {"wider than the cover", with(under, [](TileInstance& t) { t.width = 0.5f; }), cover, 2},
+        {"moved off its centre", with(under, [](TileInstance& t) { t.x = 0.01f; }), cover, 2},
+        {"the cover turned", under, with(cover, [](TileInstance& t) { t.rotation = 0.5f; }), 2},
+        {"the cover faded", under, with(cover, [](TileInstance& t) { t.tint[3] = 0.9f; }), 2},
+        {"the cover see-through", under, with(cover, [](TileInstance& t) { t.texCoords = RightHalf; }), 2},
+        {"the cover in the same layer", under, with(cover, [](TileInstance& t) { t.layer = 1; }), 2},
+        {"the cover below", under, with(cover, [](TileInstance& t) { t.layer = 0; }), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TileBatch> batches = BuildTileBatches({c.under, c.over});
+        uint32_t drawn = 0;
+        for (const TileBatch& batch : batches)
+            drawn += batch.count;
+        EXPECT_EQ(drawn, c.drawn);
+        DeleteTileBatches(batches);
+    }
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <optional>
+
 namespace Tovel::Testing {
 namespace {
 
@@ -77,6 +80,108 @@ TEST(ImageLayerCopiesTest, CopiesCoverTheViewAlongTheRepeatedAxes)
             EXPECT_FLOAT_EQ(copies[i].maxY - copies[i].minY, 1.0f) << i;
         }
     }
+}
+
+// The picture 2 x 1 units, 4 x 10 texels: an opaque band in its lower four
+// rows, a narrower blended band above it, nothing worth drawing at the top.
+TEST(ImageLayerQuadsTest, BandsCutEachCopyWithoutMovingThePicture)
+{
+    tld::ImageLayer layer;
+    layer.left = 0.0f;
+    layer.top = 1.0f;
+    layer.width = 2.0f;
+    layer.height = 1.0f;
+    layer.repeatX = true;
+    const WorldRect view{0.5f, -0.5f, 3.5f, 2.0f};
+    struct Case {
+        const char* what;
+        std::optional<std::vector<TexelBand>> bands;
+        float alpha;
+        WorldRect view;
+        std::vector<bool> opaque; // of the quads, copy by copy
+    };
+    const std::vector<TexelBand> bands{{0, 4, 0, 4, true}, {4, 8, 1, 3, false}};
+    const Case cases[] = {
+        {"no bands: whole copies", std::nullopt, 1.0f, view, {false, false}},
+        {"two bands a copy", bands, 1.0f, view, {true, false, true, false}},
+        {"a faded layer blends everything", bands, 0.5f, view, {false, false, false, false}},
+        {"bands out of view are left out", bands, 1.0f, {0.5f, -0.5f, 3.5f, 0.3f}, {true, true}},
+        {"a band wholly left of the view", bands, 1.0f, {2.0f - 0.2f, 0.1f, 3.0f, 0.9f}, {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layer.bands = c.bands;
+        layer.tint[3] = c.alpha;
+        const std::vector<tld::ImageQuad> quads = tld::ImageLayerQuads(layer, 4, 10, c.view);
+        ASSERT_EQ(quads.size(), c.opaque.size());
+        for (size_t i = 0; i < quads.size(); ++i) {
+            SCOPED_TRACE(i);
+            const tld::ImageQuad& quad = quads[i];
+            EXPECT_EQ(quad.opaque, c.opaque[i]);
+            EXPECT_TRUE(quad.place.Overlaps(c.view));
+            // The copy this quad belongs to, and the picture's place on it.
+            const float copyLeft = std::floor(quad.place.minX / 2.0f) * 2.0f;
+            EXPECT_FLOAT_EQ(quad.place.minX, copyLeft + 2.0f * quad.texRect[0]);
+            EXPECT_FLOAT_EQ(quad.place.maxX, copyLeft + 2.0f * quad.texRect[2]);
+            EXPECT_FLOAT_EQ(quad.place.minY, 0.0f + 1.0f * quad.texRect[1]);
+            EXPECT_FLOAT_EQ(quad.place.maxY, 0.0f + 1.0f * quad.texRect[3]);
+        }
+    }
+    layer.bands = bands;
+    layer.tint[3] = 1.0f;
+    const std::vector<tld::ImageQuad> quads = tld::ImageLayerQuads(layer, 4, 10, view);
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_EQ(quads[1].texRect, (std::array<float, 4>{0.25f, 0.4f, 0.75f, 0.8f}));
+    EXPECT_TRUE(tld::ImageLayerQuads(layer, 0, 10, view).empty()) << "a picture without texels";
+    layer.bands = std::vector<TexelBand>{};
+    EXPECT_TRUE(tld::ImageLayerQuads(layer, 4, 10, view).empty()) << "nothing worth drawing";
+}
+
+// Two columns of opaque cells 1 wide: the left one covered from y 0 to 2,
+// the right one from 0 to 1 and from 1 to 3 (touching stretches merge).
+TEST(UncoveredTest, QuadsLoseWhatOpaqueTilesCoverFromTheirBottomUp)
+{
+    const tld::OpaqueCover cover = tld::CoverOf({{1, 1, 2, 3}, {0, 0, 1, 2}, {1, 0, 2, 1}, {5, 5, 4, 4}});
+    ASSERT_EQ(cover.size(), 2u) << "rectangles without an area count for nothing";
+    EXPECT_EQ(cover[1].stretches, (std::vector<std::pair<float, float>>{{0.0f, 3.0f}}));
+    const WorldRect wide{-10, -10, 10, 10};
+    struct Case {
+        const char* what;
+        WorldRect place;
+        Vector2D shift;
+        WorldRect view;
+        std::optional<float> bottom; // of the part kept; none when all of it is hidden
+    };
+    const Case cases[] = {
+        {"over both columns: cut where the lower one ends", {0, 0.5f, 2, 4}, {}, wide, 2.0f},
+        {"over the right column only", {1.2f, 0.5f, 1.8f, 4}, {}, wide, 3.0f},
+        {"wholly hidden", {1.2f, 0.5f, 1.8f, 2.5f}, {}, wide, std::nullopt},
+        {"reaching past the columns", {-0.5f, 0.5f, 2, 4}, {}, wide, 0.5f},
+        {"starting below the cover", {0, -1, 2, 4}, {}, wide, -1.0f},
+        {"the part off screen needs no cover", {-0.5f, 0.5f, 2, 4}, {}, {0, -10, 10, 10}, 2.0f},
+        {"below the screen: cut from the screen's bottom", {0, -5, 2, 4}, {}, {0, 0.5f, 10, 10}, 2.0f},
+        {"seen from a camera one unit to the left", {-1, -0.5f, 1, 4}, {1, 0.5f}, wide, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const tld::ImageQuad quad{c.place, {0.0f, 0.0f, 1.0f, 1.0f}, true};
+        const std::vector<tld::ImageQuad> kept = tld::Uncovered({quad}, cover, c.shift, c.view);
+        if (!c.bottom) {
+            EXPECT_TRUE(kept.empty());
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        const tld::ImageQuad& part = kept[0];
+        EXPECT_FLOAT_EQ(part.place.minY, *c.bottom);
+        EXPECT_FLOAT_EQ(part.place.maxY, c.place.maxY);
+        EXPECT_FLOAT_EQ(part.place.minX, c.place.minX);
+        EXPECT_FLOAT_EQ(part.place.maxX, c.place.maxX);
+        // The picture stays where it was: v follows y as on the whole quad.
+        EXPECT_FLOAT_EQ(part.texRect[1], (*c.bottom - c.place.minY) / (c.place.maxY - c.place.minY));
+        EXPECT_FLOAT_EQ(part.texRect[3], 1.0f);
+        EXPECT_TRUE(part.opaque);
+    }
+    EXPECT_EQ(tld::Uncovered({{{0, 0.5f, 2, 4}, {0, 0, 1, 1}, false}}, {}, {}, wide).size(), 1u) << "no cover";
 }
 
 TEST(ImageLayerCopiesTest, TinyPicturesWideViewsAndNoSizeStayBounded)

@@ -1,14 +1,9 @@
 #version 330 core
-// Static tile instances: four texture-coordinate pairs, a model matrix and a
-// tint (the layer's colour and opacity) each.
-// The corners come in the order of the pairs.
-layout(location = 0) in vec3 aCorner;
-layout(location = 1) in vec2 aUV0;
-layout(location = 2) in vec2 aUV1;
-layout(location = 3) in vec2 aUV2;
-layout(location = 4) in vec2 aUV3;
-layout(location = 5) in mat4 aModel;
-layout(location = 9) in vec4 aTint;
+// Static tile corners in world units, each with its texture coordinates and
+// tint (the layer's colour and opacity).
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aTexCoord;
+layout(location = 2) in vec4 aTint;
 
 uniform mat4 uVP;
 uniform float uDepth;
@@ -18,10 +13,9 @@ out vec4 vTint;
 
 void main()
 {
-    vec2 uvs[4] = vec2[4](aUV0, aUV1, aUV2, aUV3);
-    vTexCoord = uvs[gl_VertexID];
+    vTexCoord = aTexCoord;
     vTint = aTint;
-    vec4 position = uVP * aModel * vec4(aCorner, 1.0);
+    vec4 position = uVP * vec4(aPosition, 0.0, 1.0);
     position.z = uDepth * position.w;
     gl_Position = position;
 }

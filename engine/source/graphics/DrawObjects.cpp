@@ -36,8 +36,6 @@ constexpr QuadData Quad{
     {{1, 0}, {1, 1}, {0, 1}, {0, 0}},
 };
 constexpr std::array<uint16_t, 6> QuadIndices{2, 0, 1, 2, 3, 0};
-// Tile quads list their corners top-left, bottom-left, bottom-right, top-right.
-constexpr std::array<uint16_t, 6> TileIndices{0, 1, 3, 2, 3, 1};
 
 GLuint MakeIndexBuffer(const std::array<uint16_t, 6>& indices)
 {
@@ -102,7 +100,6 @@ std::string CreateDrawObjects()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.quadIndices);
     glBindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    o.tileIndices = MakeIndexBuffer(TileIndices);
 
     CreateStreamObjects(o);
 
@@ -123,8 +120,7 @@ std::string CreateDrawObjects()
 void DeleteDrawObjects()
 {
     DrawObjects& o = drawObjects;
-    const GLuint buffers[] = {o.debugBuffer, o.quadBuffer,   o.quadIndices,
-                              o.tileIndices, o.streamBuffer, o.streamIndices};
+    const GLuint buffers[] = {o.debugBuffer, o.quadBuffer, o.quadIndices, o.streamBuffer, o.streamIndices};
     glDeleteBuffers(static_cast<GLsizei>(std::size(buffers)), buffers);
     const GLuint arrays[] = {o.debugArray, o.quadArray, o.streamArray};
     glDeleteVertexArrays(static_cast<GLsizei>(std::size(arrays)), arrays);

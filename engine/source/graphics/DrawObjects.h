@@ -16,9 +16,9 @@ struct DrawObjects {
     GLuint quadBuffer = 0;
     GLuint quadArray = 0;
     GLuint quadIndices = 0;
-    GLuint tileIndices = 0;
     // Quads streamed as plain vertices, four corners each, drawn with
-    // streamIndices (six indices per quad, as the unit quad's).
+    // streamIndices (six indices per quad, as the unit quad's); tile batches
+    // draw their static corners with the same indices.
     GLuint streamBuffer = 0;
     GLuint streamArray = 0;
     GLuint streamIndices = 0;

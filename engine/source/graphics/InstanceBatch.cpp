@@ -22,7 +22,8 @@ static_assert(sizeof(QuadVertex) == StreamVertexBytes);
 
 // The unit quad's corners and texture coordinates, in the order its indices use.
 constexpr float Corners[4][2] = {{0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}};
-constexpr float CornerTexCoords[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
+// Which end of the texture rectangle each corner takes along u and v.
+constexpr int CornerTexCoords[4][2] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
 
 // One scratch array for every draw, as large as a draw takes from the start.
 std::vector<QuadVertex>& Vertices()
@@ -45,6 +46,8 @@ void ExpandQuads(const InstanceBatch& batch, uint32_t first, uint32_t count, std
         const float* m = batch.matrices + static_cast<size_t>(i) * 16;
         static constexpr float white[4] = {1, 1, 1, 1};
         const float* tint = batch.tints ? batch.tints + static_cast<size_t>(i) * 4 : white;
+        static constexpr float whole[4] = {0, 0, 1, 1};
+        const float* rect = batch.texRects ? batch.texRects + static_cast<size_t>(i) * 4 : whole;
         for (int corner = 0; corner < 4; ++corner, ++vertex) {
             const float cx = Corners[corner][0];
             const float cy = Corners[corner][1];
@@ -55,8 +58,8 @@ void ExpandQuads(const InstanceBatch& batch, uint32_t first, uint32_t count, std
                        tint[1] * 255.0f,
                        tint[2] * 255.0f,
                        tint[3] * 255.0f,
-                       CornerTexCoords[corner][0],
-                       CornerTexCoords[corner][1]};
+                       rect[CornerTexCoords[corner][0] * 2],
+                       rect[CornerTexCoords[corner][1] * 2 + 1]};
         }
     }
 }
@@ -79,6 +82,8 @@ void DrawInstanceBatch(const InstanceBatch& batch, const Matrix4& viewProjection
     BindTextureOrDefault(batch.texture);
     glBindVertexArray(o.streamArray);
     std::vector<QuadVertex>& vertices = Vertices();
+    if (batch.opaque)
+        glDisable(GL_BLEND);
     for (uint32_t first = 0; first < batch.count; first += StreamQuadsPerDraw) {
         const uint32_t count = std::min(batch.count - first, StreamQuadsPerDraw);
         ExpandQuads(batch, first, count, vertices);
@@ -90,6 +95,8 @@ void DrawInstanceBatch(const InstanceBatch& batch, const Matrix4& viewProjection
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count) * QuadIndexCount, GL_UNSIGNED_SHORT, nullptr);
     }
+    if (batch.opaque)
+        glEnable(GL_BLEND);
     glBindVertexArray(0);
 }
 

@@ -2,11 +2,12 @@
 
 #include "graphics/CameraView.h"
 #include "graphics/DrawObjects.h"
+#include "graphics/TexelAlpha.h"
 #include "graphics/VertexLayout.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <map>
 #include <optional>
 
@@ -14,11 +15,19 @@ namespace Tovel {
 
 namespace {
 
-constexpr float TileCorners[12] = {-0.5f, 0.5f, 0.0f, -0.5f, -0.5f, 0.0f, 0.5f, -0.5f, 0.0f, 0.5f, 0.5f, 0.0f};
-constexpr size_t CornerBytes = sizeof(TileCorners);
-constexpr size_t TexCoordBytes = 32;
-constexpr size_t MatrixBytes = 64;
-constexpr size_t TintBytes = 16;
+// A tile corner as tiledBatch.vert reads it.
+struct TileVertex {
+    float x, y;
+    float u, v;
+    float r, g, b, a;
+};
+constexpr auto TileVertexBytes = static_cast<GLsizei>(sizeof(TileVertex));
+
+// The unit tile's corners in the order of the stream indices (bottom-right,
+// top-right, top-left, bottom-left), and which texture-coordinate pair of a
+// tile (top-left, bottom-left, bottom-right, top-right) each one takes.
+constexpr float Corners[4][2] = {{0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}};
+constexpr int CornerTexCoordPair[4] = {2, 3, 0, 1};
 
 // Ascending x with anything that is not a number last: a strict order even
 // for a hostile map, whose not-a-number tiles then never reach the screen.
@@ -27,23 +36,18 @@ bool XBefore(float a, float b)
     return a < b || (std::isnan(b) && !std::isnan(a));
 }
 
-size_t MatrixOffset(size_t count)
-{
-    return CornerBytes + TexCoordBytes * count;
-}
-
-size_t TintOffset(size_t count)
-{
-    return MatrixOffset(count) + MatrixBytes * count;
-}
-
-// Scale, then the clockwise turn, then the move to the centre.
-std::array<float, 16> ModelMatrix(const TileInstance& tile)
+// Scaled, turned clockwise about the centre, moved to the centre.
+void AppendCorners(const TileInstance& tile, std::vector<TileVertex>& out)
 {
     const float c = std::cos(tile.rotation);
     const float s = std::sin(tile.rotation);
-    return {tile.width * c, -tile.width * s, 0, 0, tile.height * s, tile.height * c, 0, 0, 0, 0, 1, 0,
-            tile.x,         tile.y,          0, 1};
+    for (int corner = 0; corner < 4; ++corner) {
+        const float cx = Corners[corner][0] * tile.width;
+        const float cy = Corners[corner][1] * tile.height;
+        const int pair = CornerTexCoordPair[corner];
+        out.push_back({tile.x + cx * c + cy * s, tile.y - cx * s + cy * c, tile.texCoords[2 * pair],
+                       tile.texCoords[2 * pair + 1], tile.tint[0], tile.tint[1], tile.tint[2], tile.tint[3]});
+    }
 }
 
 // How far from its centre x a tile reaches.
@@ -54,39 +58,21 @@ float ReachX(const TileInstance& tile)
     return std::hypot(tile.width, tile.height) / 2.0f;
 }
 
-// Points the batch's per-instance attributes at its instance `first`: GL 3.3
-// has no base instance for instanced draws.
-void PointAtInstance(const TileBatch& batch, size_t first)
-{
-    for (GLuint pair = 0; pair < 4; ++pair)
-        RebindFloatAttribute(1 + pair, batch.buffer, 2, CornerBytes + TexCoordBytes * first + 8 * pair,
-                             TexCoordBytes);
-    for (GLuint column = 0; column < 4; ++column)
-        RebindFloatAttribute(5 + column, batch.buffer, 4, MatrixOffset(batch.count) + MatrixBytes * first + 16 * column,
-                             MatrixBytes);
-    RebindFloatAttribute(9, batch.buffer, 4, TintOffset(batch.count) + TintBytes * first, TintBytes);
-}
+using TileList = std::vector<const TileInstance*>;
 
-TileBatch Upload(const Texture* texture, std::vector<const TileInstance*> tiles, bool culled)
+TileBatch Upload(const Texture* texture, TileList tiles, bool culled, bool opaque)
 {
     if (culled)
         std::stable_sort(tiles.begin(), tiles.end(),
                          [](const TileInstance* a, const TileInstance* b) { return XBefore(a->x, b->x); });
-    const size_t n = tiles.size();
-    const size_t matrixOffset = MatrixOffset(n);
-    const size_t tintOffset = TintOffset(n);
-    std::vector<unsigned char> data(tintOffset + TintBytes * n);
-    std::memcpy(data.data(), TileCorners, CornerBytes);
-    for (size_t i = 0; i < n; ++i) {
-        const TileInstance& tile = *tiles[i];
-        std::memcpy(data.data() + CornerBytes + TexCoordBytes * i, tile.texCoords.data(), TexCoordBytes);
-        std::memcpy(data.data() + matrixOffset + MatrixBytes * i, ModelMatrix(tile).data(), MatrixBytes);
-        std::memcpy(data.data() + tintOffset + TintBytes * i, tile.tint.data(), TintBytes);
-    }
+    std::vector<TileVertex> vertices;
+    vertices.reserve(tiles.size() * 4);
+    for (const TileInstance* tile : tiles)
+        AppendCorners(*tile, vertices);
 
-    TileBatch batch{texture, 0, 0, static_cast<uint32_t>(n), culled, {}, 0.0f};
+    TileBatch batch{texture, 0, 0, static_cast<uint32_t>(tiles.size()), culled, opaque, {}, 0.0f};
     if (culled) {
-        batch.centresX.reserve(n);
+        batch.centresX.reserve(tiles.size());
         for (const TileInstance* tile : tiles) {
             batch.centresX.push_back(tile->x);
             batch.reachX = std::max(batch.reachX, ReachX(*tile));
@@ -94,21 +80,136 @@ TileBatch Upload(const Texture* texture, std::vector<const TileInstance*> tiles,
     }
     glGenBuffers(1, &batch.buffer);
     glBindBuffer(GL_ARRAY_BUFFER, batch.buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(TileVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glGenVertexArrays(1, &batch.vertexArray);
     glBindVertexArray(batch.vertexArray);
-    BindFloatAttribute(0, batch.buffer, 3, 0, 12);
-    for (GLuint pair = 0; pair < 4; ++pair)
-        BindFloatAttribute(1 + pair, batch.buffer, 2, CornerBytes + 8 * pair, TexCoordBytes, 1);
-    for (GLuint column = 0; column < 4; ++column)
-        BindFloatAttribute(5 + column, batch.buffer, 4, matrixOffset + 16 * column, MatrixBytes, 1);
-    BindFloatAttribute(9, batch.buffer, 4, tintOffset, TintBytes, 1);
+    BindFloatAttribute(0, batch.buffer, 2, offsetof(TileVertex, x), TileVertexBytes);
+    BindFloatAttribute(1, batch.buffer, 2, offsetof(TileVertex, u), TileVertexBytes);
+    BindFloatAttribute(2, batch.buffer, 4, offsetof(TileVertex, r), TileVertexBytes);
+    // Kept by the vertex array; base vertices reach past the indices' 16 bits.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, drawObjects.streamIndices);
     glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return batch;
 }
 
-using TileList = std::vector<const TileInstance*>;
+// Which tiles can be drawn without blending, each texture read back once and
+// each of its rectangles looked at once: a level uses a few dozen tiles of a
+// sheet many thousand times.
+class OpaqueTest {
+public:
+    bool operator()(const TileInstance& tile)
+    {
+        if (!tile.texture || tile.tint[3] != 1.0f)
+            return false;
+        auto found = sheets.find(tile.texture);
+        if (found == sheets.end())
+            found = sheets.emplace(tile.texture, Sheet{TexelAlpha::Read(*tile.texture), {}}).first;
+        Sheet& sheet = found->second;
+        const std::array<uint32_t, 4> reach = sheet.alpha.Reach(tile.texCoords);
+        auto known = sheet.rectangles.find(reach);
+        if (known == sheet.rectangles.end())
+            known = sheet.rectangles.emplace(reach, sheet.alpha.Opaque(reach[0], reach[1], reach[2], reach[3])).first;
+        return known->second;
+    }
+
+private:
+    struct Sheet {
+        TexelAlpha alpha;
+        std::map<std::array<uint32_t, 4>, bool> rectangles;
+    };
+    std::map<const Texture*, Sheet> sheets;
+};
+
+// A tile's place and size as a key; tiles of one map cell share it.
+struct CellKey {
+    float x, y;
+    bool operator<(const CellKey& other) const { return x < other.x || (x == other.x && y < other.y); }
+};
+
+// The tiles in layer order (input order within a layer) without those an
+// opaque, unturned tile of a later layer hides completely.
+std::map<uint32_t, TileList> VisibleLayers(const std::vector<TileInstance>& tiles, const std::vector<bool>& opaque)
+{
+    std::map<uint32_t, TileList> layers;
+    for (const TileInstance& tile : tiles)
+        layers[tile.layer].push_back(&tile);
+    // Covers seen so far from the top layer down: the largest size at each centre.
+    std::map<CellKey, std::pair<float, float>> covers;
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+        TileList kept;
+        for (const TileInstance* tile : layer->second) {
+            const auto cover = covers.find({tile->x, tile->y});
+            const bool hidden = tile->rotation == 0.0f && cover != covers.end() &&
+                                cover->second.first >= std::abs(tile->width) &&
+                                cover->second.second >= std::abs(tile->height);
+            if (!hidden)
+                kept.push_back(tile);
+        }
+        for (const TileInstance* tile : layer->second) {
+            if (!opaque[static_cast<size_t>(tile - tiles.data())] || tile->rotation != 0.0f ||
+                !std::isfinite(tile->x) || !std::isfinite(tile->y))
+                continue;
+            auto& size = covers[{tile->x, tile->y}];
+            size = {std::max(size.first, std::abs(tile->width)), std::max(size.second, std::abs(tile->height))};
+        }
+        layer->second = std::move(kept);
+    }
+    return layers;
+}
+
+class Builder {
+public:
+    Builder(const std::vector<TileInstance>& tiles, std::vector<bool> opaque) : tiles(tiles), opaque(std::move(opaque))
+    {
+    }
+
+    bool IsOpaque(const TileInstance* tile) const { return opaque[static_cast<size_t>(tile - tiles.data())]; }
+    bool AnyOpaque(const TileList& list) const
+    {
+        return std::any_of(list.begin(), list.end(), [this](const TileInstance* tile) { return IsOpaque(tile); });
+    }
+    bool AnyBlended(const TileList& list) const
+    {
+        return std::any_of(list.begin(), list.end(), [this](const TileInstance* tile) { return !IsOpaque(tile); });
+    }
+
+    // Opaque batches first, then the blended ones, one per texture each in
+    // pointer order: tiles of one layer do not overlap.
+    void UploadByTexture(const TileList& list)
+    {
+        for (const bool pass : {true, false}) {
+            std::map<const Texture*, TileList> groups;
+            for (const TileInstance* tile : list)
+                if (IsOpaque(tile) == pass)
+                    groups[tile->texture].push_back(tile);
+            for (const auto& [texture, members] : groups)
+                batches.push_back(Upload(texture, members, true, pass));
+        }
+    }
+
+    // Runs of one texture and one kind in the layer's own order.
+    void UploadInOrder(const TileList& list)
+    {
+        for (size_t first = 0; first < list.size();) {
+            size_t end = first + 1;
+            while (end < list.size() && list[end]->texture == list[first]->texture &&
+                   IsOpaque(list[end]) == IsOpaque(list[first]))
+                ++end;
+            batches.push_back(Upload(list[first]->texture, TileList(list.begin() + first, list.begin() + end), false,
+                                     IsOpaque(list[first])));
+            first = end;
+        }
+    }
+
+    std::vector<TileBatch> batches;
+
+private:
+    const std::vector<TileInstance>& tiles;
+    std::vector<bool> opaque;
+};
 
 // The one texture all the tiles use, or nothing when they use several.
 std::optional<const Texture*> SoleTexture(const TileList& tiles)
@@ -124,52 +225,52 @@ bool KeepsOrder(const TileList& tiles)
     return std::any_of(tiles.begin(), tiles.end(), [](const TileInstance* tile) { return tile->keepOrder; });
 }
 
-void UploadByTexture(const TileList& tiles, std::vector<TileBatch>& batches)
-{
-    std::map<const Texture*, TileList> groups;
-    for (const TileInstance* tile : tiles)
-        groups[tile->texture].push_back(tile);
-    for (const auto& [texture, members] : groups)
-        batches.push_back(Upload(texture, members, true));
-}
-
-void UploadInOrder(const TileList& tiles, std::vector<TileBatch>& batches)
-{
-    for (size_t first = 0; first < tiles.size();) {
-        size_t end = first + 1;
-        while (end < tiles.size() && tiles[end]->texture == tiles[first]->texture)
-            ++end;
-        batches.push_back(Upload(tiles[first]->texture, TileList(tiles.begin() + first, tiles.begin() + end), false));
-        first = end;
-    }
-}
-
 } // namespace
+
+std::vector<bool> OpaqueTiles(const std::vector<TileInstance>& tiles)
+{
+    OpaqueTest opaqueTest;
+    std::vector<bool> opaque(tiles.size());
+    for (size_t i = 0; i < tiles.size(); ++i)
+        opaque[i] = opaqueTest(tiles[i]);
+    return opaque;
+}
 
 std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles)
 {
-    std::map<uint32_t, TileList> layers;
-    for (const TileInstance& tile : tiles)
-        layers[tile.layer].push_back(&tile);
-    std::vector<TileBatch> batches;
+    return BuildTileBatches(tiles, OpaqueTiles(tiles));
+}
+
+std::vector<TileBatch> BuildTileBatches(const std::vector<TileInstance>& tiles, std::vector<bool> opaque)
+{
+    if (opaque.size() != tiles.size())
+        opaque.assign(tiles.size(), false);
+    const std::map<uint32_t, TileList> layers = VisibleLayers(tiles, opaque);
+    Builder builder(tiles, std::move(opaque));
     TileList shared; // consecutive layers of one texture, drawn as one
     for (const auto& [layer, members] : layers) {
+        if (members.empty())
+            continue;
         const std::optional<const Texture*> sole = SoleTexture(members);
         const bool ordered = KeepsOrder(members);
-        if (!shared.empty() && (ordered || sole != shared.front()->texture)) {
-            UploadByTexture(shared, batches);
+        // Opaque tiles are drawn first: a later layer's may not go under an
+        // earlier layer's blended ones.
+        const bool joins = !shared.empty() && !ordered && sole == shared.front()->texture &&
+                           !(builder.AnyBlended(shared) && builder.AnyOpaque(members));
+        if (!shared.empty() && !joins) {
+            builder.UploadByTexture(shared);
             shared.clear();
         }
         if (ordered)
-            UploadInOrder(members, batches);
+            builder.UploadInOrder(members);
         else if (sole)
             shared.insert(shared.end(), members.begin(), members.end());
         else
-            UploadByTexture(members, batches);
+            builder.UploadByTexture(members);
     }
     if (!shared.empty())
-        UploadByTexture(shared, batches);
-    return batches;
+        builder.UploadByTexture(shared);
+    return std::move(builder.batches);
 }
 
 void DrawTileBatches(const std::vector<TileBatch>& batches, float depth)
@@ -198,11 +299,16 @@ void DrawTileBatches(std::span<const TileBatch> batches, float depth, const Matr
                 if (shown == 0)
                     continue;
                 glBindVertexArray(batch.vertexArray);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.tileIndices);
-                PointAtInstance(batch, start);
                 BindTextureOrDefault(batch.texture);
-                glDrawElementsInstanced(GL_TRIANGLES, QuadIndexCount, GL_UNSIGNED_SHORT, nullptr,
-                                        static_cast<GLsizei>(shown));
+                if (batch.opaque)
+                    glDisable(GL_BLEND);
+                for (size_t done = 0; done < shown; done += StreamQuadsPerDraw) {
+                    const size_t quads = std::min<size_t>(shown - done, StreamQuadsPerDraw);
+                    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(quads) * QuadIndexCount,
+                                             GL_UNSIGNED_SHORT, nullptr, static_cast<GLint>((start + done) * 4));
+                }
+                if (batch.opaque)
+                    glEnable(GL_BLEND);
             }
         }
     }

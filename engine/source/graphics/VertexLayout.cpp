@@ -16,25 +16,12 @@ void UseSeparateAttributeBinding(bool allowed)
     separateAllowed = allowed;
 }
 
-void BindFloatAttribute(GLuint location, GLuint buffer, GLint components, size_t offset, GLsizei stride, GLuint divisor)
+void BindFloatAttribute(GLuint location, GLuint buffer, GLint components, size_t offset, GLsizei stride)
 {
     glEnableVertexAttribArray(location);
     if (SeparateBinding()) {
         glVertexAttribFormat(location, components, GL_FLOAT, GL_FALSE, 0);
         glVertexAttribBinding(location, location);
-        glBindVertexBuffer(location, buffer, static_cast<GLintptr>(offset), stride);
-        glVertexBindingDivisor(location, divisor);
-        return;
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-    glVertexAttribDivisor(location, divisor);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void RebindFloatAttribute(GLuint location, GLuint buffer, GLint components, size_t offset, GLsizei stride)
-{
-    if (SeparateBinding()) {
         glBindVertexBuffer(location, buffer, static_cast<GLintptr>(offset), stride);
         return;
     }

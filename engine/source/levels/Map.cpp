@@ -258,6 +258,17 @@ Map::Frame Map::ChunkBounds(const std::vector<Layer>& layers)
     return Frame{minX, minY, maxX - minX, maxY - minY};
 }
 
+namespace {
+
+// Every map there is, so that one can leave out what another's tiles cover.
+std::vector<const Map*>& LiveMaps()
+{
+    static std::vector<const Map*> maps;
+    return maps;
+}
+
+} // namespace
+
 Map::Map(const std::string& path, float depth, EntityMaker& maker)
     : IDrawable(depth), maker(maker), path(path), folder(FolderOf(path)), root(ContainmentRoot(path))
 {
@@ -273,10 +284,12 @@ Map::Map(const std::string& path, float depth, EntityMaker& maker)
     if (GraphicsSystem::Get().Window())
         BuildBatches();
     GraphicsSystem::Get().AddDrawable(this);
+    LiveMaps().push_back(this);
 }
 
 Map::~Map()
 {
+    std::erase(LiveMaps(), this);
     GraphicsSystem::Get().DropDrawable(this);
     if (!batches.empty())
         DeleteTileBatches(batches);
@@ -289,6 +302,7 @@ Vector2D Map::ParallaxOrigin() const
 
 void Map::BuildBatches()
 {
+    std::vector<WorldRect> covered;
     for (size_t r = 0; r < runs.size(); ++r) {
         if (runs[r].image >= 0)
             continue;
@@ -296,11 +310,22 @@ void Map::BuildBatches()
         for (size_t i = 0; i < tiles.size(); ++i)
             if (tileRuns[i] == r)
                 members.push_back(tiles[i]);
-        std::vector<TileBatch> built = BuildTileBatches(members);
+        std::vector<bool> opaque = OpaqueTiles(members);
+        const bool still = runs[r].parallax._x == 1.0f && runs[r].parallax._y == 1.0f;
+        for (size_t i = 0; still && i < members.size(); ++i) {
+            const TileInstance& tile = members[i];
+            if (opaque[i] && tile.rotation == 0.0f)
+                covered.push_back({tile.x - tile.width / 2.0f, tile.y - tile.height / 2.0f, tile.x + tile.width / 2.0f,
+                                   tile.y + tile.height / 2.0f});
+        }
+        std::vector<TileBatch> built = BuildTileBatches(members, std::move(opaque));
         runs[r].firstBatch = batches.size();
         runs[r].batchCount = built.size();
         std::move(built.begin(), built.end(), std::back_inserter(batches));
     }
+    cover = CoverOf(std::move(covered));
+    for (ImageLayer& layer : imageLayers)
+        layer.bands = TexelAlpha::Read(*layer.texture).Bands();
 }
 
 void Map::Draw()
@@ -308,33 +333,49 @@ void Map::Draw()
     const auto [width, height] = GraphicsSystem::Get().FramebufferSize();
     for (const DrawRun& run : runs) {
         const bool still = run.parallax._x == 1.0f && run.parallax._y == 1.0f;
-        const Matrix4 viewProjection =
-            still ? ViewProjection() : ViewProjection(ParallaxView(CameraView, run.parallax, ParallaxOrigin()), width, height);
+        const CameraViewRecord seenFrom = still ? CameraView : ParallaxView(CameraView, run.parallax, ParallaxOrigin());
+        const Matrix4 viewProjection = still ? ViewProjection() : ViewProjection(seenFrom, width, height);
         if (run.image >= 0)
-            DrawImageLayer(imageLayers[static_cast<size_t>(run.image)], viewProjection);
+            DrawImageLayer(imageLayers[static_cast<size_t>(run.image)], viewProjection,
+                           {CameraView.x - seenFrom.x, CameraView.y - seenFrom.y});
         else if (run.batchCount > 0)
             DrawTileBatches({batches.data() + run.firstBatch, run.batchCount}, depth, viewProjection);
     }
 }
 
-void Map::DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection) const
+void Map::DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection, Vector2D shift) const
 {
+    // Opaque bands and the others, drawn without and with blending; the
+    // bands of a picture and the copies of a repeat do not overlap.
+    struct Quads {
+        std::vector<float> matrices;
+        std::vector<float> rects;
+        std::vector<float> tints;
+    } kinds[2];
     const WorldRect view = ViewRect(viewProjection);
-    std::vector<float> matrices;
-    std::vector<float> tints;
-    for (const WorldRect& copy : ImageLayerCopies(layer, view)) {
-        if (!copy.Overlaps(view))
-            continue;
-        const float w = copy.maxX - copy.minX;
-        const float h = copy.maxY - copy.minY;
-        const float model[16] = {w, 0, 0, 0, 0, h, 0, 0, 0, 0, 1, 0, copy.minX + w / 2.0f, copy.minY + h / 2.0f, 0, 1};
-        matrices.insert(matrices.end(), model, model + 16);
-        tints.insert(tints.end(), layer.tint.begin(), layer.tint.end());
+    std::vector<ImageQuad> quads = ImageLayerQuads(layer, layer.texture->width, layer.texture->height, view);
+    // Nothing is drawn where the opaque tiles of a map drawn later will cover it.
+    for (const Map* later : LiveMaps())
+        if (later->depth < depth && !later->cover.empty())
+            quads = Uncovered(std::move(quads), later->cover, shift, view);
+    for (const ImageQuad& quad : quads) {
+        const WorldRect& at = quad.place;
+        const float w = at.maxX - at.minX;
+        const float h = at.maxY - at.minY;
+        const float model[16] = {w, 0, 0, 0, 0, h, 0, 0, 0, 0, 1, 0, at.minX + w / 2.0f, at.minY + h / 2.0f, 0, 1};
+        Quads& kind = kinds[quad.opaque ? 0 : 1];
+        kind.matrices.insert(kind.matrices.end(), model, model + 16);
+        kind.rects.insert(kind.rects.end(), quad.texRect.begin(), quad.texRect.end());
+        kind.tints.insert(kind.tints.end(), layer.tint.begin(), layer.tint.end());
     }
-    if (matrices.empty())
-        return;
-    const InstanceBatch batch{matrices.data(), tints.data(), layer.texture, static_cast<uint32_t>(tints.size() / 4)};
-    DrawInstanceBatch(batch, viewProjection);
+    for (int k = 0; k < 2; ++k) {
+        const Quads& kind = kinds[k];
+        if (kind.tints.empty())
+            continue;
+        const InstanceBatch batch{kind.matrices.data(), kind.tints.data(), layer.texture,
+                                  static_cast<uint32_t>(kind.tints.size() / 4), kind.rects.data(), k == 0};
+        DrawInstanceBatch(batch, viewProjection);
+    }
 }
 
 const MapShape* Map::FindShape(const std::string& name) const

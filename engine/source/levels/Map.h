@@ -66,7 +66,7 @@ struct DrawRun {
 };
 
 // One Tiled map (JSON or XML): its tile layers and tile objects become static
-// instanced batches drawn as one drawable with its image layers, each layer
+// batches drawn as one drawable with its image layers, each layer
 // moved with the camera by its parallax factor, its tile collision rectangles
 // collider entities, its templated objects entities made by the factory's
 // readers, and its other shapes records found by name. The map is centred on
@@ -141,7 +141,8 @@ private:
     // run when it holds tiles of that factor, else a new one.
     void AddTile(const TileInstance& tile, const LayerLooks& looks);
     void BuildBatches();
-    void DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection) const;
+    // `shift` takes the layer's world onto the camera's (see Uncovered).
+    void DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection, Vector2D shift) const;
     // A tile's collision rectangles in pixels of its drawn width x height
     // (y down from its top-left), turned with its flips.
     std::vector<MapObject> CollisionRects(const TileSet& set, uint32_t localId, const TileGid& gid, float width,
@@ -180,6 +181,9 @@ private:
     std::vector<size_t> tileRuns; // the run of each tile, by index into `tiles`
     std::vector<DrawRun> runs;
     std::vector<ImageLayer> imageLayers;
+    // What this map's opaque tiles seen with the camera itself hide of the
+    // image layers of maps drawn before it.
+    OpaqueCover cover;
     std::vector<Entity*> colliderEntities;
     std::vector<Entity*> objectEntities;
     std::vector<MapShape> shapes;
