@@ -14,9 +14,9 @@ void BM_AudioUpdate(benchmark::State& state)
     System::Create(system);
     system->Initialize(1024, state.range(1) ? InitNoOutput : InitNormal);
     Bank master, music, sfx;
-    if (system->LoadBankFile("Assets/Audio/Desktop/Master Bank.bank", 0, &master) != Result::Ok
-        || system->LoadBankFile("Assets/Audio/Desktop/Music.bank", 0, &music) != Result::Ok
-        || system->LoadBankFile("Assets/Audio/Desktop/SFX.bank", 0, &sfx) != Result::Ok) {
+    if (system->LoadBankFile("Assets/Audio/Desktop/Master Bank.bank", 0, &master) != Result::Ok ||
+        system->LoadBankFile("Assets/Audio/Desktop/Music.bank", 0, &music) != Result::Ok ||
+        system->LoadBankFile("Assets/Audio/Desktop/SFX.bank", 0, &sfx) != Result::Ok) {
         state.SkipWithError("the game's banks are not reachable from here");
         return;
     }

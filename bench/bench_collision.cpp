@@ -26,8 +26,7 @@ struct Level {
     std::vector<std::unique_ptr<Entity>> entities;
     std::vector<std::pair<Transform*, Vector2D>> movers;
 
-    Entity* Make(const std::string& name, Vector2D at, float width, float height, ColliderCategory category,
-                 bool body)
+    Entity* Make(const std::string& name, Vector2D at, float width, float height, ColliderCategory category, bool body)
     {
         auto entity = std::make_unique<Entity>(name);
         auto* transform = new Transform(at, "defaultTransformName", 0.0f);
@@ -48,8 +47,8 @@ struct Level {
         for (int row = 0; row < Rows; ++row)
             for (int column = 0; column < Columns; ++column)
                 Make("AABB Tile Collider " + std::to_string(row * Columns + column),
-                     {static_cast<float>(column - centre) * Tile, -(row + 0.5f) * Tile}, Tile, Tile, ColliderCategory::Stationary,
-                     false);
+                     {static_cast<float>(column - centre) * Tile, -(row + 0.5f) * Tile}, Tile, Tile,
+                     ColliderCategory::Stationary, false);
         // Each slightly sunk into the floor, as after a landing.
         for (int i = 0; i < 20; ++i)
             Make("Rock " + std::to_string(i), {(i - 10) * 0.7f + 0.35f, 0.149f}, 0.3f, 0.3f, ColliderCategory::Object,

@@ -40,8 +40,8 @@ struct Level {
         BehaviorSystem& behaviors = BehaviorSystem::Get();
         Entity* slime = Spawn("Slime", {0.0f, 0.065f});
         slime->AddComponent(PhysicsManager::Get().CreateRigidBody(0.51f, "0"));
-        slime->AddComponent(CollisionManager::Get().CreateCircle(0.25f, ColliderCategory::Player, false,
-                                                                 {0.0f, 0.185f}, "Slime Collider"));
+        slime->AddComponent(CollisionManager::Get().CreateCircle(0.25f, ColliderCategory::Player, false, {0.0f, 0.185f},
+                                                                 "Slime Collider"));
         slime->AddComponent(behaviors.Create<PlayerController>("Player Controller"));
         slime->AddComponent(behaviors.Create<BehaviorCameraFollowee>("Player Camera Controller"));
         hero = slime->Get<Transform>(TransformType);
@@ -49,9 +49,8 @@ struct Level {
             const std::string name = "Rock" + std::to_string(i);
             Entity* rock = Spawn(name, {i * 3.0f - 30.0f, 0.5f});
             rock->AddComponent(PhysicsManager::Get().CreateRigidBody(0.5f, "RigidBody"));
-            rock->AddComponent(CollisionManager::Get().CreateBox(0.1f, 0.8f, ColliderCategory::Object,
-                                                                 {0.0f, -0.1f}, "Rock Box-ground Collider", true,
-                                                                 false));
+            rock->AddComponent(CollisionManager::Get().CreateBox(0.1f, 0.8f, ColliderCategory::Object, {0.0f, -0.1f},
+                                                                 "Rock Box-ground Collider", true, false));
             rock->AddComponent(CollisionManager::Get().CreateBox(0.8f, 0.8f, ColliderCategory::ObjectBody,
                                                                  {0.0f, -0.1f}, "Rock Box Collider", true, false));
             rock->AddComponent(behaviors.Create<BehaviorObject>(BehaviorObject::RegistryName(name)));

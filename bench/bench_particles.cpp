@@ -70,8 +70,8 @@ void FullEffectFrame(benchmark::State& state, const std::function<void(ParticleS
         benchmark::ClobberMemory();
     }
     state.counters["particles"] = living;
-    state.counters["ns_per_particle"] =
-        benchmark::Counter(double(state.iterations()) * living, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_particle"] = benchmark::Counter(double(state.iterations()) * living,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RainFrame(benchmark::State& state)
@@ -82,7 +82,7 @@ BENCHMARK(BM_RainFrame);
 
 void BM_CaveSparklesFrame(benchmark::State& state)
 {
-    FullEffectFrame(state, [](ParticleSystem&s, Entity*) { s.StartCaveSparkles(); });
+    FullEffectFrame(state, [](ParticleSystem& s, Entity*) { s.StartCaveSparkles(); });
 }
 BENCHMARK(BM_CaveSparklesFrame);
 
@@ -137,7 +137,6 @@ struct ParticleRecord {
     bool alive;
 };
 
-
 void RainStepAoS(std::vector<ParticleRecord>& particles)
 {
     constexpr float h = ParticleSystem::Step;
@@ -150,8 +149,8 @@ void RainStepAoS(std::vector<ParticleRecord>& particles)
                       p.velocity.z + p.acceleration.z * h, p.velocity.w + p.acceleration.w * h};
     }
     for (ParticleRecord& p : particles) {
-        p.position = {p.position.x + p.velocity.x * h, p.position.y + p.velocity.y * h,
-                      p.position.z + p.velocity.z * h, p.position.w + p.velocity.w * h};
+        p.position = {p.position.x + p.velocity.x * h, p.position.y + p.velocity.y * h, p.position.z + p.velocity.z * h,
+                      p.position.w + p.velocity.w * h};
     }
     for (ParticleRecord& p : particles) {
         p.time.x -= h;
@@ -192,7 +191,7 @@ void BM_RainStepOnePassBound(benchmark::State& state)
     LivingBlock living(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
         Tovel::ParticleSteps::EulerStep(living.block, Float4{-35.0f, -100.0f, 0.0f, 0.0f},
-                                 Tovel::ParticleSteps::AccelerationStart::FromRest);
+                                        Tovel::ParticleSteps::AccelerationStart::FromRest);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -213,7 +212,6 @@ void BM_RainStepStructOfArrays(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RainStepStructOfArrays)->Arg(5000)->Arg(100000)->Arg(1000000);
-
 
 void BM_RainStepArrayOfStructs(benchmark::State& state)
 {

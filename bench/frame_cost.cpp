@@ -51,7 +51,10 @@ double Seconds(clockid_t clock)
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
-double Now() { return Seconds(CLOCK_MONOTONIC); }
+double Now()
+{
+    return Seconds(CLOCK_MONOTONIC);
+}
 
 long ResidentKb()
 {
@@ -313,8 +316,8 @@ void Driver::ReportChange(const char* name, const Span& around)
     const std::vector<double> intervals = around.Intervals();
     char line[160];
     std::snprintf(line, sizeof line, " %s_max_ms=%.1f %s_over_17ms=%ld", name, Percentile(intervals, 1.0), name,
-                  static_cast<long>(std::count_if(intervals.begin(), intervals.end(),
-                                                  [](double ms) { return ms > 16.7 + 1.0; })));
+                  static_cast<long>(
+                      std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 16.7 + 1.0; })));
     changeReport += line;
 }
 
@@ -349,7 +352,8 @@ void Driver::Soak()
 void Driver::Shots()
 {
     // From the hero's start at the level's left end, in world units.
-    static constexpr float places[][2] = {{0, 0}, {15, 0}, {40, 2}, {80, 4}, {130, 2}, {180, 0}, {230, 5}, {290, 3}, {345, 2}};
+    static constexpr float places[][2] = {{0, 0},   {15, 0},  {40, 2},  {80, 4}, {130, 2},
+                                          {180, 0}, {230, 5}, {290, 3}, {345, 2}};
     constexpr int hold = 120;
     static Vector2D start;
     Entity* hero = EntityManager::Get().Find("Slime");
@@ -530,8 +534,7 @@ void Driver::Update(EventData)
         Quit();
         step = Step::Done;
         return;
-    case Step::Done:
-        return;
+    case Step::Done: return;
     }
 }
 

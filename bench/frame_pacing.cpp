@@ -55,8 +55,14 @@ public:
     double cpuAtSecondTurn = 0.0;
 };
 
-Tovel::BaseSystem& AccessLightWork() { return LightWork::Get(); }
-Tovel::BaseSystem& AccessFrameController() { return Tovel::frameController::Get(); }
+Tovel::BaseSystem& AccessLightWork()
+{
+    return LightWork::Get();
+}
+Tovel::BaseSystem& AccessFrameController()
+{
+    return Tovel::frameController::Get();
+}
 
 } // namespace
 

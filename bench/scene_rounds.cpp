@@ -35,9 +35,9 @@ struct Sample {
     long residentKb = 0;
 };
 
-constexpr const char* FieldNames[Sample::CountFields] = {
-    "live entities", "entity count", "drawables", "skeletons", "colliders",
-    "button colliders", "transforms", "particle effects", "behaviours"};
+constexpr const char* FieldNames[Sample::CountFields] = {"live entities", "entity count",     "drawables",
+                                                         "skeletons",     "colliders",        "button colliders",
+                                                         "transforms",    "particle effects", "behaviours"};
 
 long ResidentKb()
 {
@@ -128,8 +128,7 @@ public:
             director.Send(onSceneChange, ConstData(&SceneIndex::Quit));
             step = Step::Done;
             break;
-        case Step::Done:
-            break;
+        case Step::Done: break;
         }
     }
 

@@ -241,8 +241,8 @@ const fs::path& Scratch()
 std::string WriteScratch(const std::string& name, std::span<const uint8_t> bytes)
 {
     const fs::path path = Scratch() / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer (warnings are errors), runs clang-tidy on the
-# whole tree and the whole test suite. TOVEL_JOBS caps the parallel jobs.
+# UndefinedBehaviorSanitizer (warnings are errors), checks the layout with
+# clang-format, runs clang-tidy on the whole tree and the whole test suite. TOVEL_JOBS caps the parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -11,6 +11,10 @@ bash tools/install-deps.sh
 jobs="${TOVEL_JOBS:-$(nproc)}"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVEL_SANITIZE=ON -DTOVEL_WERROR=ON
 cmake --build build-sanitize -j "$jobs"
+
+# Layout: every C++ file as .clang-format lays it out.
+git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run -Werror
+echo "clang-format: the tree is laid out"
 
 # Lint: the checks of .clang-tidy, every finding fails the run.
 bash tools/clang-tidy.sh build-sanitize "$jobs"

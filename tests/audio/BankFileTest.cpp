@@ -84,14 +84,21 @@ TEST(BankFile, RefusesDamagedFilesWithTheirReason)
         {"foreign file", [](auto& b) { std::memcpy(b.data(), "RIFF", 4); }, Result::ErrFileUnsupported},
         {"later version", [](auto& b) { b[4] = 2; }, Result::ErrFileUnsupported},
         // Checksum right, content wrong: an event count far beyond the data.
-        {"count too large", [](auto& b) { b[16 + 4 + 4 + 18 + 10] = 0xFF; Reseal(b); }, Result::ErrFileBad},
+        {"count too large",
+         [](auto& b) {
+             b[16 + 4 + 4 + 18 + 10] = 0xFF;
+             Reseal(b);
+         },
+         Result::ErrFileBad},
         // A NaN in the first event's volume, resealed.
-        {"NaN volume", [](auto& b) {
+        {"NaN volume",
+         [](auto& b) {
              const size_t volume = 16 + 4 + 4 + 16 + 2 + 10 + 4 + 16 + 2 + 11 + 1 + 1 + 2 + 10;
              const std::uint32_t nan = 0x7FC00000u;
              std::memcpy(&b[volume], &nan, 4);
              Reseal(b);
-         }, Result::ErrFileBad},
+         },
+         Result::ErrFileBad},
     };
     for (const DamageCase& c : cases) {
         std::vector<std::uint8_t> bytes = good;

@@ -20,7 +20,8 @@ const EventDef* Find(const BankData& bank, const std::string& path)
 }
 
 // Every "Sub" marker before the closing Sub9 must have its subtitle image.
-void ExpectSubtitles(const std::vector<MarkerDef>& markers, const std::string& prefix, char first, const std::string& what)
+void ExpectSubtitles(const std::vector<MarkerDef>& markers, const std::string& prefix, char first,
+                     const std::string& what)
 {
     ASSERT_GE(markers.size(), 2u) << what;
     EXPECT_EQ(markers.back().name, "Sub9") << what;

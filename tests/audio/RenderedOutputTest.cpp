@@ -34,8 +34,8 @@ struct BankSystem {
 
     bool Open(std::uint32_t flags = InitNormal)
     {
-        return System::Create(system) == Result::Ok && system->Initialize(32, flags) == Result::Ok
-               && system->LoadBankFile(AudioFixture("Tones.bank").c_str(), 0, &bank) == Result::Ok;
+        return System::Create(system) == Result::Ok && system->Initialize(32, flags) == Result::Ok &&
+               system->LoadBankFile(AudioFixture("Tones.bank").c_str(), 0, &bank) == Result::Ok;
     }
     EventInstance Instance(const char* path)
     {

@@ -54,15 +54,42 @@ protected:
 TEST_F(StudioSystemGame, LoadsEveryEventAndVcaTheGameAsksFor)
 {
     EXPECT_EQ(initOutput, "") << "the game's banks load without a single error";
-    const char* names[] = {
-        "Level01", "Credits", "MainMenu", "PauseState", "Menu_QNLogo", "Menu_TeamLogo", "Menu_AudioLogo",
-        "Menu_SelectMove", "Menu_SelectOptions", "Menu_SelectQuit1", "Player_Death", "Player_Footsteps",
-        "Player_Footsteps_Rock", "Player_Footsteps_Platform", "Player_Happy", "Player_IdleBlink", "Player_Jump",
-        "Player_Landing_Grass", "Player_Landing_Rock", "Player_Landing_Platform", "Player_PickupCollectable",
-        "Others_MushroomBounce", "Others_Checkpoint", "Others_RockObject_RockGrind", "Narrator_AlmostDone", "Narrator_AsASlime",
-        "Narrator_BouncyMush", "Narrator_DeathGoop", "Narrator_FloatingPlat", "Narrator_Midpoint",
-        "Narrator_MushroomRoom", "Narrator_NotEnough", "Narrator_OnceUpon", "Narrator_PlatCarry",
-        "Narrator_RollCredits", "Narrator_ShinyLeaves"};
+    const char* names[] = {"Level01",
+                           "Credits",
+                           "MainMenu",
+                           "PauseState",
+                           "Menu_QNLogo",
+                           "Menu_TeamLogo",
+                           "Menu_AudioLogo",
+                           "Menu_SelectMove",
+                           "Menu_SelectOptions",
+                           "Menu_SelectQuit1",
+                           "Player_Death",
+                           "Player_Footsteps",
+                           "Player_Footsteps_Rock",
+                           "Player_Footsteps_Platform",
+                           "Player_Happy",
+                           "Player_IdleBlink",
+                           "Player_Jump",
+                           "Player_Landing_Grass",
+                           "Player_Landing_Rock",
+                           "Player_Landing_Platform",
+                           "Player_PickupCollectable",
+                           "Others_MushroomBounce",
+                           "Others_Checkpoint",
+                           "Others_RockObject_RockGrind",
+                           "Narrator_AlmostDone",
+                           "Narrator_AsASlime",
+                           "Narrator_BouncyMush",
+                           "Narrator_DeathGoop",
+                           "Narrator_FloatingPlat",
+                           "Narrator_Midpoint",
+                           "Narrator_MushroomRoom",
+                           "Narrator_NotEnough",
+                           "Narrator_OnceUpon",
+                           "Narrator_PlatCarry",
+                           "Narrator_RollCredits",
+                           "Narrator_ShinyLeaves"};
     for (const char* name : names) {
         ASSERT_TRUE(studio.Events().contains(name)) << name;
         for (const auto& slot : Entry(name).slots)
@@ -262,8 +289,8 @@ TEST_F(StudioSystemGame, VolumesAndMutesAreKeptForTheNextStart)
 
     Settings::Get().Open(kept.folder.path / "mirewick"); // the next start reads the file
     const Settings::Values& read = Settings::Get().Current();
-    EXPECT_EQ(read.steps, (std::array{Settings::VolumeStep::Low, Settings::VolumeStep::Mute,
-                                      Settings::VolumeStep::Medium}));
+    EXPECT_EQ(read.steps,
+              (std::array{Settings::VolumeStep::Low, Settings::VolumeStep::Mute, Settings::VolumeStep::Medium}));
     EXPECT_EQ(read.muted, (std::array{false, false, true}));
     EXPECT_TRUE(read.allMuted);
     testing::internal::CaptureStdout();
@@ -381,8 +408,8 @@ TEST(StudioSystemNames, ErrorCheckWritesOneAlignedLine)
     EXPECT_TRUE(StudioSystem::ErrorCheck(EventAudio::Result::Ok, "Tovel::StudioSystem::Init", 125));
     EXPECT_FALSE(StudioSystem::ErrorCheck(EventAudio::Result::ErrFileNotFound, "Tovel::StudioSystem::Init", 125));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "~MODERATE~ " + std::string(20, ' ') + "(125): StudioSystem::InitFMOD error 5 - "
-                  + EventAudio::ErrorString(EventAudio::Result::ErrFileNotFound) + "\n");
+              "~MODERATE~ " + std::string(20, ' ') + "(125): StudioSystem::InitFMOD error 5 - " +
+                  EventAudio::ErrorString(EventAudio::Result::ErrFileNotFound) + "\n");
 }
 
 // A folder of its own with an Assets tree, made the working directory for the case.
@@ -457,7 +484,9 @@ TEST_F(StudioSystemScratch, ReadsExportedListsWithCrlfBlankAndBrokenLines)
                "no braces here\r\n"
                "{22222222-2222-2222-2222-222222222222} vca:/Tones\r\n"
                "{33333333-3333-3333-3333-333333333333} event:/Tone\r\n"
-               "{44444444-4444-4444-4444-444444444444} " + longPath + "\n"
+               "{44444444-4444-4444-4444-444444444444} " +
+               longPath +
+               "\n"
                "{55555555-5555-5555-5555-555555555555} snapshot:/Duck");
     StudioSystem studio;
     const std::string output = InitCaptured(studio);
@@ -552,7 +581,8 @@ TEST_F(StudioSystemScratch, ABankNamingASoundOutsideTheAssetsNamesTheBankAndTheS
     StudioSystem studio;
     const std::string output = InitCaptured(studio);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-    EXPECT_NE(output.find(EventAudio::ErrorString(EventAudio::Result::ErrPathOutsideAssets)), std::string::npos) << output;
+    EXPECT_NE(output.find(EventAudio::ErrorString(EventAudio::Result::ErrPathOutsideAssets)), std::string::npos)
+        << output;
     EXPECT_NE(output.find("(bank \"Assets/Audio/Desktop/Climbs.bank\", sound \"../"), std::string::npos) << output;
     EXPECT_TRUE(studio.Vcas().contains("Tones"));
     studio.Shutdown(nullptr);
@@ -581,8 +611,10 @@ TEST_F(StudioSystemScratch, LinksLeadingOutOfTheAssetsAreRefused)
     WriteGuids("{11111111-1111-1111-1111-111111111111} bank:/Tones\n");
     StudioSystem second;
     output = InitCaptured(second);
-    EXPECT_NE(output.find(EventAudio::ErrorString(EventAudio::Result::ErrPathOutsideAssets)), std::string::npos) << output;
-    EXPECT_NE(output.find("(bank \"Assets/Audio/Desktop/Tones.bank\", sound \"beep.wav\")"), std::string::npos) << output;
+    EXPECT_NE(output.find(EventAudio::ErrorString(EventAudio::Result::ErrPathOutsideAssets)), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("(bank \"Assets/Audio/Desktop/Tones.bank\", sound \"beep.wav\")"), std::string::npos)
+        << output;
     EXPECT_TRUE(second.Vcas().empty());
     second.Shutdown(nullptr);
 }

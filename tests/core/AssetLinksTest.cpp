@@ -37,7 +37,7 @@ protected:
         fs::create_symlink(root / "outside/secret.png", root / "real/Assets/Art/escape.png");
         fs::create_symlink(root / "outside/secret.atlas", root / "real/Assets/Art/escape.atlas");
         fs::create_symlink(root / "outside/secret.bank", root / "real/Assets/Art/escape.bank");
-        fs::create_symlink(root / "outside", root / "real/Assets/Art/Linked"); // a folder
+        fs::create_symlink(root / "outside", root / "real/Assets/Art/Linked");      // a folder
         fs::create_symlink("Slime.json", root / "real/Assets/Data/JSON/Hero.json"); // stays inside
         // The data folder itself may be a link, as in the build folder.
         fs::create_directories(root / "bin");
@@ -56,13 +56,11 @@ TEST_F(AssetLinks, PathsAreCheckedWhereTheyLead)
         const char* path;
         bool inside;
     } cases[] = {
-        {"Assets/Data/JSON/Slime.json", true},
-        {"Assets/Data/JSON/Hero.json", true},      // a link to a sibling
-        {"Assets/Data/JSON/Escape.json", false},   // a link to a file outside
-        {"Assets/Art/escape.png", false},
-        {"Assets/Art/Linked/secret.json", false},  // through a linked folder
-        {"Assets/Art/missing.png", true},          // opening it fails by itself
-        {"Assets/../outside/secret.json", true},   // names no asset folder: not the tree's to refuse
+        {"Assets/Data/JSON/Slime.json", true},   {"Assets/Data/JSON/Hero.json", true},     // a link to a sibling
+        {"Assets/Data/JSON/Escape.json", false},                                           // a link to a file outside
+        {"Assets/Art/escape.png", false},        {"Assets/Art/Linked/secret.json", false}, // through a linked folder
+        {"Assets/Art/missing.png", true},                                                  // opening it fails by itself
+        {"Assets/../outside/secret.json", true}, // names no asset folder: not the tree's to refuse
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResolvesInsideAssets(Under(c.path)), c.inside) << c.path;

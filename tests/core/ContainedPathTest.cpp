@@ -23,7 +23,8 @@ TEST(ContainedPathTest, JoinsInsideTheRootAndRefusesTheRest)
     };
     const Case cases[] = {
         {"Assets/Data/JSON/LevelFiles", "../Rock.json", "Assets", "Assets/Data/JSON/Rock.json"},
-        {"Assets/Data/JSON/LevelFiles", "tiles/../../../../Art/Tiles/ground.png", "Assets", "Assets/Art/Tiles/ground.png"},
+        {"Assets/Data/JSON/LevelFiles", "tiles/../../../../Art/Tiles/ground.png", "Assets",
+         "Assets/Art/Tiles/ground.png"},
         {"Assets/Data/JSON/LevelFiles", "./ground.json", "Assets", "Assets/Data/JSON/LevelFiles/ground.json"},
         {"Assets/Data/JSON/LevelFiles", "../../../../secret.json", "Assets", nullptr},
         {"Assets/Data/JSON/LevelFiles", "../../../../Assets2/x.json", "Assets", nullptr},

@@ -87,11 +87,16 @@ TEST_F(EngineRun, StartsInOrderRunsTurnsAndShutsDownInOrder)
     EXPECT_FALSE(engine.IsRunning());
     EXPECT_EQ(engine.Turns(), 4); // the terminate queued in turn 3 is delivered in turn 4
     EXPECT_EQ(journal, (std::vector<std::string>{
-                           "first.Init", "second.Init",
-                           "first.Update", "second.Update",
-                           "first.Update", "second.Update",
-                           "first.Update", "second.Update",
-                           "first.Shutdown", "second.Shutdown",
+                           "first.Init",
+                           "second.Init",
+                           "first.Update",
+                           "second.Update",
+                           "first.Update",
+                           "second.Update",
+                           "first.Update",
+                           "second.Update",
+                           "first.Shutdown",
+                           "second.Shutdown",
                        }));
     ASSERT_EQ(first->frameTimes.size(), 3u);
     EXPECT_EQ(first->frameTimes[0], 0.0f); // the first turn has no previous one
@@ -109,11 +114,9 @@ TEST_F(EngineRun, FrameTimeIsThePreviousTurnInWholeMilliseconds)
     engineNowNs = 1'000'000'000;
     Stopwatch::SetClock([] { return engineNowNs; });
     firstStopAfter = 4;
-    Engine engine({&AccessFirst, [] () -> BaseSystem& {
+    Engine engine({&AccessFirst, []() -> BaseSystem& {
                        AccessSecond();
-                       second->work = [](int turn) {
-                           engineNowNs += turn == 2 ? 12'600'000 : 300'000;
-                       };
+                       second->work = [](int turn) { engineNowNs += turn == 2 ? 12'600'000 : 300'000; };
                        return *second;
                    }});
     Stopwatch::SetClock(nullptr);
@@ -126,7 +129,7 @@ TEST_F(EngineRun, EventsQueuedInATurnArriveBeforeTheNextUpdate)
     Watcher watcher;
     Director::Get().AddListener(onMove, &watcher, &Watcher::Moved, "t");
     firstStopAfter = 2;
-    Engine engine({[] () -> BaseSystem& {
+    Engine engine({[]() -> BaseSystem& {
         AccessFirst();
         first->work = [](int turn) {
             if (turn == 1)
@@ -134,8 +137,8 @@ TEST_F(EngineRun, EventsQueuedInATurnArriveBeforeTheNextUpdate)
         };
         return *first;
     }});
-    EXPECT_EQ(journal, (std::vector<std::string>{"first.Init", "first.Update", "onMove", "first.Update",
-                                                 "first.Shutdown"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"first.Init", "first.Update", "onMove", "first.Update", "first.Shutdown"}));
 }
 
 TEST_F(EngineRun, EachTurnQueuesOneTimerStartAndStop)
@@ -160,7 +163,7 @@ TEST_F(EngineRun, TerminateSentDuringStartUpSkipsTheLoop)
         void Shutdown(EventData) override { journal.push_back("stopper.Shutdown"); }
     };
     static std::unique_ptr<Stopper> stopper;
-    Engine engine({[] () -> BaseSystem& {
+    Engine engine({[]() -> BaseSystem& {
         stopper = std::make_unique<Stopper>();
         return *stopper;
     }});
@@ -173,7 +176,7 @@ TEST_F(EngineRun, TerminateSentDuringStartUpSkipsTheLoop)
 TEST_F(EngineRun, QuitRequestEndsTheRunLikeAQuit)
 {
     firstStopAfter = -1;
-    Engine engine({[] () -> BaseSystem& {
+    Engine engine({[]() -> BaseSystem& {
         AccessFirst();
         first->work = [](int turn) {
             if (turn == 2)

@@ -53,8 +53,8 @@ TEST_F(FramePacing, SpinMarginCoversAllButTheLatestTenthOfTheLastSecond)
     constexpr int Window = static_cast<int>(frameController::LatenessWindow);
     struct Case {
         const char* name;
-        double usual;   // most sleeps end this late
-        int stalls;     // so many of the last second's sleeps end this late instead
+        double usual; // most sleeps end this late
+        int stalls;   // so many of the last second's sleeps end this late instead
         double stalled;
         double margin;
     };

@@ -29,15 +29,15 @@ std::string ReadText(const std::filesystem::path& path)
 
 const std::set<int>& SceneRequests()
 {
-    static const std::set<int> requests = {SceneIndex::Credits, SceneIndex::Menu,  SceneIndex::Level,
+    static const std::set<int> requests = {SceneIndex::Credits, SceneIndex::Menu, SceneIndex::Level,
                                            SceneIndex::Intro,   SceneIndex::Quit, SceneIndex::Reload};
     return requests;
 }
 
 bool IsSceneEvent(const rapidjson::Value& name)
 {
-    return name.IsString() && (std::string(name.GetString()) == "onSceneChange" ||
-                               std::string(name.GetString()) == "onTrySceneChange");
+    return name.IsString() &&
+           (std::string(name.GetString()) == "onSceneChange" || std::string(name.GetString()) == "onTrySceneChange");
 }
 
 TEST(SceneNumbers, WidgetFilesAskForScenesThatExist)
@@ -71,8 +71,8 @@ TEST(SceneNumbers, UiArtScriptMatchesTheSceneIndex)
 {
     const std::string script = ReadText(SourceRoot / "tools/make_ui_art.py");
     std::smatch numbers;
-    ASSERT_TRUE(std::regex_search(script, numbers,
-                                  std::regex(R"(MENU_SCENE, LEVEL_SCENE, QUIT = (-?\d+), (-?\d+), (-?\d+))")));
+    ASSERT_TRUE(
+        std::regex_search(script, numbers, std::regex(R"(MENU_SCENE, LEVEL_SCENE, QUIT = (-?\d+), (-?\d+), (-?\d+))")));
     EXPECT_EQ(std::stoi(numbers[1]), SceneIndex::Menu);
     EXPECT_EQ(std::stoi(numbers[2]), SceneIndex::Level);
     EXPECT_EQ(std::stoi(numbers[3]), SceneIndex::Quit);

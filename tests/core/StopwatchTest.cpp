@@ -25,13 +25,13 @@ protected:
 TEST_F(StopwatchEvents, EachTransitionQueuesItsEventOnce)
 {
     Stopwatch watch;
-    watch.Stop();  // not running: nothing
+    watch.Stop(); // not running: nothing
     watch.Start();
     watch.Start(); // running: nothing
     watch.Reset(); // stop, start, reset
     EXPECT_TRUE(watch.IsRunning());
     watch.Stop();
-    watch.Reset(); // stopped: start, reset
+    watch.Reset();            // stopped: start, reset
     EXPECT_TRUE(log.empty()); // all queued, none sent
     Director::Get().Dispatch();
     EXPECT_EQ(log, "start stop start reset stop start reset ");

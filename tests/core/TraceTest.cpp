@@ -78,7 +78,7 @@ TEST(TraceRecordHeader, AlignsTheFunctionAndLineToColumn45)
         std::string expected;
     } cases[] = {
         {"Tovel::StudioSystem::Init", 125, std::string(20, ' ') + "(125): StudioSystem::Init"},
-        {std::string(40, 'y'), 1, "(1): " + std::string(40, 'y')},  // exactly 45: no padding
+        {std::string(40, 'y'), 1, "(1): " + std::string(40, 'y')},      // exactly 45: no padding
         {std::string(45, 'z'), 1, "     (1): " + std::string(45, 'z')}, // 50 long: 5 spaces
         {"Tovel::Mid::Tovel::x", 7, std::string(27, ' ') + "(7): Mid::Tovel::x"},
     };
@@ -133,7 +133,10 @@ TEST(TraceRecordLine, SevereRecordWritesWithoutRaising)
 
 // A clock the repeat tests step by hand.
 int64_t fakeNow = 0;
-int64_t FakeClock() { return fakeNow; }
+int64_t FakeClock()
+{
+    return fakeNow;
+}
 
 class TraceRepeats : public ::testing::Test {
 protected:
@@ -167,7 +170,7 @@ TEST_F(TraceRepeats, ARepeatedLineIsWrittenOnceThenCountedEveryFewSeconds)
     Trace::FlushRepeats(); // the 99 since the last report
     EXPECT_EQ(GetCapturedStdout(), "~MODERATE~ event \"Player_Jump\" cannot start \u2026 repeated 99 times\n");
     CaptureStdout();
-    Trace::FlushRepeats(); // nothing left to report
+    Trace::FlushRepeats();                                                     // nothing left to report
     Trace::Print(Trace::MODERATE, "event \"%s\" cannot start", "Player_Jump"); // forgotten: prints afresh
     EXPECT_EQ(GetCapturedStdout(), "~MODERATE~ event \"Player_Jump\" cannot start\n");
 }
@@ -189,12 +192,15 @@ TEST_F(TraceRepeats, LinesCountApartByTextAndLevel)
     EXPECT_EQ(interleaved, "~MODERATE~ bank \"SFX.bank\" missing\n"
                            "~MODERATE~ bank \"Music.bank\" missing\n"
                            "~TRACE_BAD~ bank \"SFX.bank\" missing\n"
-                           "~MODERATE~ " + std::string(21, ' ') + "(12): StudioSystem::PlayFMOD error 1\n");
+                           "~MODERATE~ " +
+                               std::string(21, ' ') + "(12): StudioSystem::PlayFMOD error 1\n");
     CaptureStdout();
     Trace::FlushRepeats();
     const std::string counts = GetCapturedStdout();
-    EXPECT_NE(counts.find("~MODERATE~ bank \"SFX.bank\" missing \u2026 repeated 2 times\n"), std::string::npos) << counts;
-    EXPECT_NE(counts.find("~TRACE_BAD~ bank \"SFX.bank\" missing \u2026 repeated 2 times\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("~MODERATE~ bank \"SFX.bank\" missing \u2026 repeated 2 times\n"), std::string::npos)
+        << counts;
+    EXPECT_NE(counts.find("~TRACE_BAD~ bank \"SFX.bank\" missing \u2026 repeated 2 times\n"), std::string::npos)
+        << counts;
     EXPECT_NE(counts.find("StudioSystem::PlayFMOD error 1 \u2026 repeated 2 times\n"), std::string::npos) << counts;
 }
 

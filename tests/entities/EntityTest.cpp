@@ -45,10 +45,10 @@ TEST(EntityComponents, LookupRules)
         {ColliderType, "Box", box},          // exact match beats the earlier substring match
         {ColliderType, "Default", defaultBox},
         {ColliderType, "Big", bigBox},
-        {ColliderType, "box", nullptr},      // case-sensitive
+        {ColliderType, "box", nullptr}, // case-sensitive
         {RigidBodyType, "", nullptr},
-        {RigidBodyType, "Box", nullptr},     // other types are not searched
-        {42, "", odd},                       // unknown type ids are stored as given
+        {RigidBodyType, "Box", nullptr}, // other types are not searched
+        {42, "", odd},                   // unknown type ids are stored as given
     };
     for (const Case& c : cases) {
         EXPECT_EQ(entity.GetComponent(c.type, c.name), c.expected) << c.type << " " << c.name;

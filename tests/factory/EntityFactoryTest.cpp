@@ -21,10 +21,7 @@ namespace {
 
 class EntityFactoryTest : public LevelScene {
 protected:
-    static const Entity& Archetype(const std::string& name)
-    {
-        return *EntityManager::Get().Archetypes().at(name);
-    }
+    static const Entity& Archetype(const std::string& name) { return *EntityManager::Get().Archetypes().at(name); }
 };
 
 // Entities made from the built-in archetypes by their readers, run by the real

@@ -238,8 +238,8 @@ TEST_F(ReaderTest, FilesThatGiveNoEntity)
 
 TEST_F(ReaderTest, ReaderTableAndWidgetReaders)
 {
-    const std::vector<std::string_view> kinds = {"Collectable", "Rock", "Mushroom", "Goop", "Dryad",
-                                                 "Wall", "Slime", "Moving_Platform", "Narration", "Checkpoint"};
+    const std::vector<std::string_view> kinds = {"Collectable", "Rock",  "Mushroom",        "Goop",      "Dryad",
+                                                 "Wall",        "Slime", "Moving_Platform", "Narration", "Checkpoint"};
     EXPECT_EQ(EntityFactory::ReaderKinds(), kinds);
     EXPECT_EQ(EntityFactory::FindReader("Rock"), &ReadRock);
     EXPECT_EQ(EntityFactory::FindReader("Slime"), &ReadHero);

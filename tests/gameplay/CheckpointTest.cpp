@@ -172,16 +172,15 @@ TEST_P(CheckpointSelection, MovesTheRespawnPointAndTheHero)
     EXPECT_EQ(Where(hero), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CheckpointSelection,
-    ::testing::Values(SelectionCase{"NextFromTheSecond", -1, {20.0f, 1.0f}, {30.0f, 1.0f}},
-                      SelectionCase{"NextFromTheLastWraps", -1, {30.0f, 1.0f}, {10.0f, 1.0f}},
-                      SelectionCase{"NextFromNoCheckpoint", -1, {20.0f, 0.0f}, {10.0f, 1.0f}},
-                      SelectionCase{"First", 0, {30.0f, 1.0f}, {10.0f, 1.0f}},
-                      SelectionCase{"Middle", 1, {}, {20.0f, 1.0f}},
-                      SelectionCase{"BeyondTheEndIsTheLast", 7, {}, {30.0f, 1.0f}},
-                      SelectionCase{"NegativeIsTheLast", -4, {}, {30.0f, 1.0f}}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, CheckpointSelection,
+                         ::testing::Values(SelectionCase{"NextFromTheSecond", -1, {20.0f, 1.0f}, {30.0f, 1.0f}},
+                                           SelectionCase{"NextFromTheLastWraps", -1, {30.0f, 1.0f}, {10.0f, 1.0f}},
+                                           SelectionCase{"NextFromNoCheckpoint", -1, {20.0f, 0.0f}, {10.0f, 1.0f}},
+                                           SelectionCase{"First", 0, {30.0f, 1.0f}, {10.0f, 1.0f}},
+                                           SelectionCase{"Middle", 1, {}, {20.0f, 1.0f}},
+                                           SelectionCase{"BeyondTheEndIsTheLast", 7, {}, {30.0f, 1.0f}},
+                                           SelectionCase{"NegativeIsTheLast", -4, {}, {30.0f, 1.0f}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(CheckpointTest, SelectingWithoutCheckpointsDoesNothing)
 {

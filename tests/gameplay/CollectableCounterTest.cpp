@@ -187,9 +187,8 @@ TEST_F(CollectableCounterTest, CameraThatGoesIsForgottenAndAskedForAgain)
     ASSERT_EQ(counter->camera, camera);
     const Vector2D placed = At("CollectableIcon0");
     Entity* entity = EntityManager::Get().Find("Camera");
-    entity->_components.erase(std::ranges::find_if(entity->_components, [&](const auto& entry) {
-        return entry.second.get() == camera;
-    }));
+    entity->_components.erase(
+        std::ranges::find_if(entity->_components, [&](const auto& entry) { return entry.second.get() == camera; }));
     requests.Clear();
     Turns(2);
     Director::Get().Dispatch();

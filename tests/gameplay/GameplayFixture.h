@@ -53,8 +53,8 @@ protected:
     }
     static BoxCol* AddBox(Entity* entity, Vector2D size, ColliderCategory category, Vector2D offset = {})
     {
-        BoxCol* box = CollisionManager::Get().CreateBox(size._x, size._y, category, offset, "Box Collider", false,
-                                                         false);
+        BoxCol* box =
+            CollisionManager::Get().CreateBox(size._x, size._y, category, offset, "Box Collider", false, false);
         entity->AddComponent(box);
         return box;
     }
@@ -63,8 +63,8 @@ protected:
     static void Tiles(const std::string& name, float left, float top, int count)
     {
         for (int i = 0; i < count; ++i) {
-            Entity* tile = Spawn("AABB " + name + " " + std::to_string(i),
-                                 {left + (i + 0.5f) * TileSize, top - TileSize / 2});
+            Entity* tile =
+                Spawn("AABB " + name + " " + std::to_string(i), {left + (i + 0.5f) * TileSize, top - TileSize / 2});
             AddBox(tile, {TileSize, TileSize}, ColliderCategory::Stationary);
         }
     }
@@ -83,8 +83,8 @@ protected:
         hero->AddComponent(controller);
         skeleton = nullptr;
         if (withSkeleton) {
-            skeleton = GraphicsSystem::Get().CreateSkeletonDrawable(SlimeAtlasPath, SlimeJsonPath,
-                                                                    "SkeletonDrawable", 15.0f, 0.004f);
+            skeleton = GraphicsSystem::Get().CreateSkeletonDrawable(SlimeAtlasPath, SlimeJsonPath, "SkeletonDrawable",
+                                                                    15.0f, 0.004f);
             hero->AddComponent(skeleton);
             skeleton->SetAnimation("idle1", true);
         }

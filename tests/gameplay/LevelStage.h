@@ -94,8 +94,8 @@ protected:
     {
         Entity* hero = Place("Slime", at);
         hero->AddComponent(PhysicsManager::Get().CreateRigidBody(0.51f, "0"));
-        hero->AddComponent(
-            CollisionManager::Get().CreateCircle(0.25f, ColliderCategory::Player, false, {0.0f, 0.185f}, "Slime Collider"));
+        hero->AddComponent(CollisionManager::Get().CreateCircle(0.25f, ColliderCategory::Player, false, {0.0f, 0.185f},
+                                                                "Slime Collider"));
         hero->AddComponent(BehaviorSystem::Get().Create<PlayerController>("Player Controller"));
         if (withSkeleton)
             hero->AddComponent(MakeSkeletonDrawable("Assets/Art/Characters/Slime_Animation/skeleton.atlas",
@@ -135,7 +135,8 @@ protected:
     {
         const int index = Progress.narrationCount++;
         Entity* zone = Zone("Narration" + std::to_string(index), {x, y}, 20.0f);
-        zone->AddComponent(BehaviorSystem::Get().Create<BehaviorNarration>("BehaviorNarration" + std::to_string(index)));
+        zone->AddComponent(
+            BehaviorSystem::Get().Create<BehaviorNarration>("BehaviorNarration" + std::to_string(index)));
         BehaviorNarration::SetLineIndex(RespawnNarration);
         RecordNarrationZone(*zone);
         return zone;
@@ -145,9 +146,8 @@ protected:
     {
         Entity* platform = Place(name, at);
         platform->AddComponent(PhysicsManager::Get().CreateRigidBody(0.0f, "Moving_Platform RigidBody"));
-        platform->AddComponent(CollisionManager::Get().CreateBox(1.5f, 0.3f, ColliderCategory::Stationary,
-                                                                 {0.0f, -0.15f}, "Moving_Platform Collider", false,
-                                                                 false));
+        platform->AddComponent(CollisionManager::Get().CreateBox(
+            1.5f, 0.3f, ColliderCategory::Stationary, {0.0f, -0.15f}, "Moving_Platform Collider", false, false));
         auto* behavior = BehaviorSystem::Get().Create<BehaviorMovementAI>("BehaviorMovementAI" + name);
         behavior->start = at;
         behavior->range = range;
@@ -183,8 +183,8 @@ private:
     Entity* Zone(const std::string& name, Vector2D at, float height)
     {
         Entity* zone = Place(name, at);
-        zone->AddComponent(
-            CollisionManager::Get().CreateBox(1.0f, height, ColliderCategory::Trigger, {}, "Zone Collider", false, false));
+        zone->AddComponent(CollisionManager::Get().CreateBox(1.0f, height, ColliderCategory::Trigger, {},
+                                                             "Zone Collider", false, false));
         return zone;
     }
 

@@ -20,9 +20,9 @@ TEST(LevelStatsFormatTest, TimesReadAsMinutesAndSecondsThenHours)
         float seconds;
         const char* text;
     };
-    const Case cases[] = {{0.0f, "0:00"},       {59.99f, "0:59"},      {61.0f, "1:01"},
-                          {3599.0f, "59:59"},   {3600.0f, "1:00:00"},  {3725.5f, "1:02:05"},
-                          {-5.0f, "0:00"},      {NAN, "0:00"},         {INFINITY, "0:00"}};
+    const Case cases[] = {{0.0f, "0:00"},     {59.99f, "0:59"},     {61.0f, "1:01"},
+                          {3599.0f, "59:59"}, {3600.0f, "1:00:00"}, {3725.5f, "1:02:05"},
+                          {-5.0f, "0:00"},    {NAN, "0:00"},        {INFINITY, "0:00"}};
     for (const Case& c : cases)
         EXPECT_EQ(BehaviorLevelStats::FormatTime(c.seconds), c.text) << c.seconds;
 }

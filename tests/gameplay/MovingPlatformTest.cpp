@@ -132,7 +132,7 @@ TEST_F(MovingPlatformTest, CarryingTheHeroRaisesItsSpeedLimitForOneFrameWhileItM
     Entity* hero = Hero({0.0f, 0.4f}, false);
     Entity* stranger = Platform("Q", {9.0f, 0.0f}, {2.0f, 0.0f}, {0.8f, 0.0f});
     auto& controller = BehaviorOf<PlayerController>(hero);
-    BehaviorSystem::Get().Update(nullptr); // the platforms set off
+    BehaviorSystem::Get().Update(nullptr);         // the platforms set off
     Carry(stranger, Place("Rock0", {9.0f, 0.5f})); // another pair: nothing for the hero
     EXPECT_EQ(controller.speed_bonus, 0.0f);
     Carry(platform, hero);

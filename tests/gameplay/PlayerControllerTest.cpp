@@ -381,8 +381,8 @@ TEST_F(PlayerControllerTest, GroundUnderASpentJumpEndsItThoughAirborneIsClear)
         ASSERT_NE(floor, nullptr);
         controller->flags = PlayerController::JumpHeld;
         controller->jump_vy = c.jumpVy;
-        Contact contact{c.normal, 0.0f, floor, hero, {}, floor->Get<Collider>(ColliderType),
-                        hero->Get<Collider>(ColliderType)};
+        Contact contact{
+            c.normal, 0.0f, floor, hero, {}, floor->Get<Collider>(ColliderType), hero->Get<Collider>(ColliderType)};
         Director::Get().Send(PlayeronGround, &contact);
         EXPECT_EQ(controller->jump_vy, c.landed ? 0.0f : c.jumpVy);
         EXPECT_EQ(Heard("Play:Player_Landing_Grass"), c.landed);
@@ -442,8 +442,8 @@ TEST_F(PlayerControllerTest, AHeroBesideOrUnderAMushroomCapStepsOutAndCanJumpAwa
     struct CapCase {
         const char* name;
         float bounceDegrees;
-        float baseY;     // the mushroom's origin; its dome's centre is 0.5 above
-        float heroX;     // the hero's feet, on the floor at y 0, overlapping the dome
+        float baseY; // the mushroom's origin; its dome's centre is 0.5 above
+        float heroX; // the hero's feet, on the floor at y 0, overlapping the dome
         std::optional<InputAction> walk;
     };
     const CapCase cases[] = {
@@ -458,8 +458,8 @@ TEST_F(PlayerControllerTest, AHeroBesideOrUnderAMushroomCapStepsOutAndCanJumpAwa
         SCOPED_TRACE(c.name);
         Tiles("Floor", -6.0f, 0.0f, 19);
         Entity* mushroom = Spawn("Mushroom_1", {2.0f, c.baseY});
-        CircleCol* dome = CollisionManager::Get().CreateCircle(0.45f, ColliderCategory::Stationary, false,
-                                                               {0.0f, 0.5f}, "Mushroom Collider");
+        CircleCol* dome = CollisionManager::Get().CreateCircle(0.45f, ColliderCategory::Stationary, false, {0.0f, 0.5f},
+                                                               "Mushroom Collider");
         mushroom->AddComponent(dome);
         dome->_bounce = 3.5f;
         dome->_bounceAngle = c.bounceDegrees * 3.14159f / 180.0f;

@@ -85,8 +85,8 @@ TEST_F(RespawnTest, AGoopContactArrivingAfterTheRespawnMovedTheHeroIsNoSecondDea
     ASSERT_TRUE(DieInTheGoop(hero));
     // Found by a collision pass while the hero lay in the goop, delivered
     // after the death marker in the same turn.
-    Contact* found = CollisionManager::Get().MakeContact(goop->Get<Collider>(ColliderType),
-                                                         hero->Get<Collider>(ColliderType));
+    Contact* found =
+        CollisionManager::Get().MakeContact(goop->Get<Collider>(ColliderType), hero->Get<Collider>(ColliderType));
     MarkerHit("Death");
     Director::Get().Queue(PlayeronGround, found);
     Director::Get().Dispatch();

@@ -34,8 +34,8 @@ protected:
         AddBody(rock, 0.5f);
         rock->AddComponent(CollisionManager::Get().CreateBox(0.1f, 0.8f, ColliderCategory::Object, {0.0f, -0.1f},
                                                              "Rock Box-ground Collider", true, false));
-        rock->AddComponent(CollisionManager::Get().CreateBox(0.8f, 0.8f, ColliderCategory::ObjectBody,
-                                                             {0.0f, -0.1f}, "Rock Box Collider", true, false));
+        rock->AddComponent(CollisionManager::Get().CreateBox(0.8f, 0.8f, ColliderCategory::ObjectBody, {0.0f, -0.1f},
+                                                             "Rock Box Collider", true, false));
         rock->AddComponent(BehaviorSystem::Get().Create<BehaviorObject>(BehaviorObject::RegistryName(name)));
         return rock;
     }
@@ -52,8 +52,8 @@ protected:
     }
     static Contact Touch(Entity* rock, Entity* hero, Vector2D normal, float penetration)
     {
-        return {normal, penetration, rock, hero, {}, rock->Get<Collider>(ColliderType),
-                hero->Get<Collider>(ColliderType)};
+        return {
+            normal, penetration, rock, hero, {}, rock->Get<Collider>(ColliderType), hero->Get<Collider>(ColliderType)};
     }
     // A stand-in for the hero: the tracked player collider, far from the rocks.
     Entity* Player(Vector2D at)
@@ -364,8 +364,8 @@ TEST_F(RockTest, LandingOnARockSoundsOfRockAndWalkingOffItOfGrass)
         std::vector<std::string> heard;
         for (size_t i = 0; i < log->names.size(); ++i)
             if (log->names[i] != "onMove")
-                heard.push_back((log->names[i] == "onStudioSysPlay" ? "Play:" : "Stop:")
-                                + std::string(static_cast<const char*>(log->data[i])));
+                heard.push_back((log->names[i] == "onStudioSysPlay" ? "Play:" : "Stop:") +
+                                std::string(static_cast<const char*>(log->data[i])));
         return heard;
     };
     auto heard = [&](const std::string& sound) { return std::ranges::count(sounds(), sound) > 0; };

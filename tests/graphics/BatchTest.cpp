@@ -288,7 +288,6 @@ TEST_F(BatchTest, TilesAreTintedAndTurned)
     DeleteTileBatches(batches);
 }
 
-
 // A 2 x 1 sheet: left texel opaque red, right texel green at half alpha.
 class OpaqueTileTest : public BatchTest {
 protected:

@@ -109,7 +109,9 @@ TEST_F(GraphicsLifecycleTest, TexturesBeforeTheWindowKeepTheirSize)
     TextureRef* ref = graphics.CreateTextureRef("Assets/Art/Characters/Slime/slime.png", {0.0f, 0.0f}, 0);
     EXPECT_EQ(ref->texture->name, 0u);
     EXPECT_EQ(ref->size, (Vector2D{64.0f, 64.0f}));
-    { Sprite sprite("Assets/Art/Characters/Slime/slime.png", 0.0f); }
+    {
+        Sprite sprite("Assets/Art/Characters/Slime/slime.png", 0.0f);
+    }
     EXPECT_TRUE(graphics.Drawables().empty());
     // Forget the empty record so later cases load the image for real.
     graphics.Shutdown(nullptr);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <memory>
 
-
 namespace Tovel::Testing {
 namespace {
 

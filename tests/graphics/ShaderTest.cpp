@@ -43,7 +43,8 @@ TEST_F(ShaderTest, EachFailureNamesItsFileInOneLineWithTheDriversLog)
         std::string expected; // the start of the problem, after the folder
         std::string logPart;  // from the driver's log
     } cases[] = {
-        {"missing vertex file", "", fragment, "shader file \"" + folder.File("missing vertex file.vert") + "\" is missing or empty", ""},
+        {"missing vertex file", "", fragment,
+         "shader file \"" + folder.File("missing vertex file.vert") + "\" is missing or empty", ""},
         {"syntax error", vertex, "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(1.0) }\n",
          "shader \"" + folder.File("syntax error.frag") + "\" failed to compile: ", "error"},
         {"two errors", vertex,

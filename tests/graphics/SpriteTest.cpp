@@ -148,8 +148,8 @@ TEST_F(SpriteTest, DepthBeyondTheRangeIsClipped)
         float depth, range;
         bool shown;
     };
-    for (const Case& c : {Case{29.0f, 30.0f, true}, Case{31.0f, 30.0f, false}, Case{-31.0f, 30.0f, false},
-                          Case{31.0f, 40.0f, true}}) {
+    for (const Case& c :
+         {Case{29.0f, 30.0f, true}, Case{31.0f, 30.0f, false}, Case{-31.0f, 30.0f, false}, Case{31.0f, 40.0f, true}}) {
         entities.clear();
         Place(redPath, c.depth, {0.0f, 0.0f}, {1.0f, 1.0f});
         CameraView.depthRange = c.range;
@@ -264,9 +264,9 @@ TEST_F(SpriteTest, DestroyedDrawablesLeaveTheSetEvenAfterTheirDepthChanged)
         {"sprite", [this] { return std::unique_ptr<IDrawable>(std::make_unique<Sprite>(redPath, 2.0f)); }},
         {"skeleton",
          [] {
-             return std::unique_ptr<IDrawable>(MakeSkeletonDrawable("Assets/Art/Characters/Slime_Animation/skeleton.atlas",
-                                                                    "Assets/Art/Characters/Slime_Animation/skeleton.json",
-                                                                    2.0f, 0.004f));
+             return std::unique_ptr<IDrawable>(
+                 MakeSkeletonDrawable("Assets/Art/Characters/Slime_Animation/skeleton.atlas",
+                                      "Assets/Art/Characters/Slime_Animation/skeleton.json", 2.0f, 0.004f));
          }},
         {"particle position generator",
          [] {

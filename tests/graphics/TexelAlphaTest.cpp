@@ -81,7 +81,9 @@ TEST(TexelAlphaTest, BandsLeaveOutWhatNeverShowsAndSplitOffOpaqueRows)
          {"....", "....", "..+.", "####", "####", "####"},
          {{0, 2, 0, 4, true}, {2, 5, 0, 4, false}}},
         {"see-through columns at both sides", {".....+..", "...#+#.."}, {{0, 2, 2, 7, false}}},
-        {"opaque rows between see-through ones", {"+", "#", "#", "#", "#", "+"}, {{0, 2, 0, 1, false}, {2, 4, 0, 1, true}, {4, 6, 0, 1, false}}},
+        {"opaque rows between see-through ones",
+         {"+", "#", "#", "#", "#", "+"},
+         {{0, 2, 0, 1, false}, {2, 4, 0, 1, true}, {4, 6, 0, 1, false}}},
         {"a gap of see-through rows", {"+", ".", ".", ".", ".", "+"}, {{0, 2, 0, 1, false}, {4, 6, 0, 1, false}}},
         {"nothing shows", {"...", "..."}, {}},
     };

@@ -43,20 +43,22 @@ TEST_P(TextureLayoutTest, ImageShowsItsColour)
     EXPECT_PRED3(Near, PixelAtWorld(0.0f, 0.0f), c.shown, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TextureLayoutTest,
-                         ::testing::Values(LayoutCase{"rgba32.png", ImageLayout::Rgba32, -1, {200, 40, 90, 255}, {200, 40, 90, 255}},
-                                           LayoutCase{"rgb24.png", ImageLayout::Rgb24, -1, {20, 180, 60, 255}, {20, 180, 60, 255}},
-                                           LayoutCase{"palette8.png", ImageLayout::Palette8, -1, {230, 120, 10, 255}, {230, 120, 10, 255}},
-                                           LayoutCase{"grey8.png", ImageLayout::Grey8, -1, {128, 0, 0, 255}, {128, 128, 128, 255}},
-                                           LayoutCase{"grey16.png", ImageLayout::Grey16, -1, {64, 0, 0, 255}, {64, 64, 64, 255}},
-                                           LayoutCase{"rgba64.png", ImageLayout::Rgba64, -1, {10, 200, 250, 255}, {10, 200, 250, 255}},
-                                           LayoutCase{"photo.jpg", ImageLayout::Rgb24, -1, {90, 90, 200, 255}, {90, 90, 200, 255}},
-                                           // A JPEG behind a .png name loads by its content.
-                                           LayoutCase{"disguised.png", ImageLayout::Rgb24, FIF_JPEG, {200, 200, 40, 255}, {200, 200, 40, 255}}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TextureLayoutTest,
+    ::testing::Values(LayoutCase{"rgba32.png", ImageLayout::Rgba32, -1, {200, 40, 90, 255}, {200, 40, 90, 255}},
+                      LayoutCase{"rgb24.png", ImageLayout::Rgb24, -1, {20, 180, 60, 255}, {20, 180, 60, 255}},
+                      LayoutCase{"palette8.png", ImageLayout::Palette8, -1, {230, 120, 10, 255}, {230, 120, 10, 255}},
+                      LayoutCase{"grey8.png", ImageLayout::Grey8, -1, {128, 0, 0, 255}, {128, 128, 128, 255}},
+                      LayoutCase{"grey16.png", ImageLayout::Grey16, -1, {64, 0, 0, 255}, {64, 64, 64, 255}},
+                      LayoutCase{"rgba64.png", ImageLayout::Rgba64, -1, {10, 200, 250, 255}, {10, 200, 250, 255}},
+                      LayoutCase{"photo.jpg", ImageLayout::Rgb24, -1, {90, 90, 200, 255}, {90, 90, 200, 255}},
+                      // A JPEG behind a .png name loads by its content.
+                      LayoutCase{
+                          "disguised.png", ImageLayout::Rgb24, FIF_JPEG, {200, 200, 40, 255}, {200, 200, 40, 255}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        return name.substr(0, name.find('.'));
+    });
 
 TEST_F(TextureTest, TranslucentPixelsBlendOverTheBackground)
 {

@@ -16,8 +16,11 @@ protected:
     BindingTable table;
 };
 
-const Names Shipped = {{"WalkLeft", {"A", "Left"}}, {"WalkRight", {"D", "Right"}}, {"Duck", {"S", "Down"}},
-                       {"Jump", {"W", "Space"}},    {"Pause", {"Escape"}}};
+const Names Shipped = {{"WalkLeft", {"A", "Left"}},
+                       {"WalkRight", {"D", "Right"}},
+                       {"Duck", {"S", "Down"}},
+                       {"Jump", {"W", "Space"}},
+                       {"Pause", {"Escape"}}};
 
 TEST_F(ShippedBindings, NamesEveryActionWithKeysAndPadButtons)
 {
@@ -48,17 +51,45 @@ struct RebindCase {
 TEST_F(ShippedBindings, RebindingPutsTheKeyInItsSlotAndSwapsWhatItTakes)
 {
     const RebindCase cases[] = {
-        {"a free key", WalkLeft, 0, GLFW_KEY_Q, true,
-         {{"WalkLeft", {"Q", "Left"}}, {"WalkRight", {"D", "Right"}}, {"Duck", {"S", "Down"}}, {"Jump", {"W", "Space"}},
+        {"a free key",
+         WalkLeft,
+         0,
+         GLFW_KEY_Q,
+         true,
+         {{"WalkLeft", {"Q", "Left"}},
+          {"WalkRight", {"D", "Right"}},
+          {"Duck", {"S", "Down"}},
+          {"Jump", {"W", "Space"}},
           {"Pause", {"Escape"}}}},
-        {"another action's key swaps", Jump, 0, GLFW_KEY_A, true,
-         {{"WalkLeft", {"W", "Left"}}, {"WalkRight", {"D", "Right"}}, {"Duck", {"S", "Down"}}, {"Jump", {"A", "Space"}},
+        {"another action's key swaps",
+         Jump,
+         0,
+         GLFW_KEY_A,
+         true,
+         {{"WalkLeft", {"W", "Left"}},
+          {"WalkRight", {"D", "Right"}},
+          {"Duck", {"S", "Down"}},
+          {"Jump", {"A", "Space"}},
           {"Pause", {"Escape"}}}},
-        {"its own second key swaps the slots", Jump, 0, GLFW_KEY_SPACE, true,
-         {{"WalkLeft", {"A", "Left"}}, {"WalkRight", {"D", "Right"}}, {"Duck", {"S", "Down"}}, {"Jump", {"Space", "W"}},
+        {"its own second key swaps the slots",
+         Jump,
+         0,
+         GLFW_KEY_SPACE,
+         true,
+         {{"WalkLeft", {"A", "Left"}},
+          {"WalkRight", {"D", "Right"}},
+          {"Duck", {"S", "Down"}},
+          {"Jump", {"Space", "W"}},
           {"Pause", {"Escape"}}}},
-        {"an empty slot takes the key away", Pause, 1, GLFW_KEY_D, true,
-         {{"WalkLeft", {"A", "Left"}}, {"WalkRight", {"Right"}}, {"Duck", {"S", "Down"}}, {"Jump", {"W", "Space"}},
+        {"an empty slot takes the key away",
+         Pause,
+         1,
+         GLFW_KEY_D,
+         true,
+         {{"WalkLeft", {"A", "Left"}},
+          {"WalkRight", {"Right"}},
+          {"Duck", {"S", "Down"}},
+          {"Jump", {"W", "Space"}},
           {"Pause", {"Escape", "D"}}}},
         {"the same key", Duck, 0, GLFW_KEY_S, false, Shipped},
         {"a reserved key", Jump, 0, GLFW_KEY_F11, false, Shipped},
@@ -83,8 +114,11 @@ TEST_F(ShippedBindings, KeyNamesRoundTripAndTheMapWins)
     // W moves from jumping to ducking; unknown names are skipped; actions the
     // map leaves out keep their keys.
     copy.SetKeyNames({{"Duck", {"W", "NoSuchKey", "W", "X", "Z"}}, {"Fly", {"F"}}});
-    EXPECT_EQ(copy.KeyNames(), (Names{{"WalkLeft", {"A", "Left"}}, {"WalkRight", {"D", "Right"}},
-                                      {"Duck", {"W", "X"}}, {"Jump", {"Space"}}, {"Pause", {"Escape"}}}));
+    EXPECT_EQ(copy.KeyNames(), (Names{{"WalkLeft", {"A", "Left"}},
+                                      {"WalkRight", {"D", "Right"}},
+                                      {"Duck", {"W", "X"}},
+                                      {"Jump", {"Space"}},
+                                      {"Pause", {"Escape"}}}));
 }
 
 TEST(BindingFile, BadFilesGiveAnEmptyOrPartialTable)

@@ -34,7 +34,7 @@ protected:
 
     std::optional<PadState> pad = PadState{};
     int scene = SceneIndex::Level;
-    EventLog log{onInputJump, onInputWalkLeft, onInputWalkRight, onInputDuck, onInputPause,
+    EventLog log{onInputJump,   onInputWalkLeft,   onInputWalkRight,   onInputDuck,   onInputPause,
                  doneInputJump, doneInputWalkLeft, doneInputWalkRight, doneInputDuck, doneInputPause};
 };
 
@@ -47,7 +47,9 @@ struct PadCase {
 TEST_F(Gamepad, PadControlsRaiseTheActionsOfTheirKeys)
 {
     const auto button = [](int index) { return [index](PadState& p, bool down) { p.buttons[index] = down; }; };
-    const auto axis = [](int index, float push) { return [index, push](PadState& p, bool down) { p.axes[index] = down ? push : 0.0f; }; };
+    const auto axis = [](int index, float push) {
+        return [index, push](PadState& p, bool down) { p.axes[index] = down ? push : 0.0f; };
+    };
     const PadCase cases[] = {
         {"D-pad left walks left", button(GLFW_GAMEPAD_BUTTON_DPAD_LEFT), GLFW_KEY_A},
         {"D-pad right walks right", button(GLFW_GAMEPAD_BUTTON_DPAD_RIGHT), GLFW_KEY_D},
@@ -103,9 +105,9 @@ TEST_F(Gamepad, StartPausesOnlyInTheLevel)
 TEST_F(Gamepad, TheStickHoldsUntilItFallsBackUnderTheReleaseMark)
 {
     const std::pair<float, std::vector<std::string>> steps[] = {
-        {0.45f, {}},                                       // under the press mark
-        {0.6f, {"onInputWalkRight"}},                      // pushed
-        {0.4f, {"onInputWalkRight"}},                      // still over the release mark
+        {0.45f, {}},                                        // under the press mark
+        {0.6f, {"onInputWalkRight"}},                       // pushed
+        {0.4f, {"onInputWalkRight"}},                       // still over the release mark
         {0.3f, {"onInputWalkRight", "doneInputWalkRight"}}, // let go
     };
     for (const auto& [x, heard] : steps) {

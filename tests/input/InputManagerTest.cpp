@@ -10,7 +10,7 @@ namespace {
 using Testing::EventLog;
 
 const std::initializer_list<EventId> ActionEvents = {
-    onInputJump, onInputWalkLeft, onInputDuck, onInputWalkRight, onInputSpell, onInputPause,
+    onInputJump,   onInputWalkLeft,   onInputDuck,   onInputWalkRight,   onInputSpell,   onInputPause,
     doneInputJump, doneInputWalkLeft, doneInputDuck, doneInputWalkRight, doneInputSpell, doneInputPause,
 };
 
@@ -22,7 +22,11 @@ protected:
         log.Listen();
         Manager().links.currentScene = [this] { return scene; };
     }
-    void Hold(int modifier) { Press(modifier); log.Clear(); }
+    void Hold(int modifier)
+    {
+        Press(modifier);
+        log.Clear();
+    }
     int scene = SceneIndex::Level;
     EventLog log{ActionEvents};
 };
@@ -102,7 +106,7 @@ TEST_F(Actions, AShownMenuTakesThePressesButNotTheReleases)
     Manager().links.menuShown = [&menu] { return menu; };
     Press(GLFW_KEY_SPACE); // pressing a menu button
     Press(GLFW_KEY_ESCAPE);
-    menu = false;          // the menu closed meanwhile
+    menu = false; // the menu closed meanwhile
     Release(GLFW_KEY_SPACE);
     Deliver();
     EXPECT_EQ(log.names, (std::vector<std::string>{"onInputPause", "doneInputJump"}));
@@ -280,11 +284,8 @@ TEST_F(Chords, ControlMuteChordsInOrder)
         std::vector<std::string> groups;
     };
     const MuteCase cases[] = {
-        {GLFW_KEY_B, {"Master"}},
-        {GLFW_KEY_M, {"Music"}},
-        {GLFW_KEY_N, {"Narrator"}},
-        {GLFW_KEY_X, {"Sound FX"}},
-        {GLFW_KEY_Q, {}},
+        {GLFW_KEY_B, {"Master"}},   {GLFW_KEY_M, {"Music"}}, {GLFW_KEY_N, {"Narrator"}},
+        {GLFW_KEY_X, {"Sound FX"}}, {GLFW_KEY_Q, {}},
     };
     for (const MuteCase& c : cases) {
         SCOPED_TRACE(c.key);

@@ -29,14 +29,14 @@ namespace {
 
 constexpr float CreditsX = 135.0f;
 constexpr int CreditsPage = 5;
-constexpr float RestingReach = 0.05f;  // a platform this near a band end is there
-constexpr float RideStandBack = 1.0f;  // a rider stops this far short of the platform's middle
+constexpr float RestingReach = 0.05f; // a platform this near a band end is there
+constexpr float RideStandBack = 1.0f; // a rider stops this far short of the platform's middle
 constexpr int DrawEvery = 4;
 constexpr int HeldUpTurns = 20;
 constexpr int JumpTakeOffTurns = 4;
 constexpr float HeldUpProgress = 0.02f; // less than this in HeldUpTurns: held up
-constexpr float RockContact = 0.7f;    // rock centre ahead of a hero pushing it
-constexpr float RockStopShort = 0.15f; // it slides on a little once left alone
+constexpr float RockContact = 0.7f;     // rock centre ahead of a hero pushing it
+constexpr float RockStopShort = 0.15f;  // it slides on a little once left alone
 constexpr float RockTopMargin = 0.1f;
 // Resting on a rock, the hero gathers up to three turns of gravity.
 constexpr float RestingFall = -0.05f;
@@ -143,10 +143,7 @@ protected:
         offGround = CollisionManager::Get().PlayerCollider()->_onGround ? 0 : offGround + 1;
     }
     // Pressed against a wall the hero touches "ground" too, but falls.
-    bool Standing() const
-    {
-        return offGround <= 1 && Velocity()._y <= 0.0f && Velocity()._y > RestingFall;
-    }
+    bool Standing() const { return offGround <= 1 && Velocity()._y <= 0.0f && Velocity()._y > RestingFall; }
 
     // Walking right, pressed again after a launch.
     void KeepWalking()
@@ -176,7 +173,8 @@ protected:
         } else if (runUpJumpAt && Hero()._x >= *runUpJumpAt) {
             Jump();
             runUpJumpAt.reset();
-        } else if (Entity* rock = RockPushedFarEnough(); rock || (Standing() && Hero()._x < progressMark + HeldUpProgress && ++heldUpTurns > HeldUpTurns)) {
+        } else if (Entity* rock = RockPushedFarEnough();
+                   rock || (Standing() && Hero()._x < progressMark + HeldUpProgress && ++heldUpTurns > HeldUpTurns)) {
             // Held up by something to climb (a mushroom's cap), or a rock
             // where it is to be climbed: a player backs off and takes a
             // running jump.
@@ -298,8 +296,8 @@ protected:
             failure = PlayUntil([&] { return RestingAt(platform, nearEnd); }, 3000, false);
         if (failure.empty()) {
             walkUntil = std::numeric_limits<float>::max();
-            failure = PlayUntil([&] { return Standing() && Hero()._x > Where(platform)._x - RideStandBack; }, 600,
-                                true);
+            failure =
+                PlayUntil([&] { return Standing() && Hero()._x > Where(platform)._x - RideStandBack; }, 600, true);
         }
         if (failure.empty())
             failure = Stop();
@@ -325,8 +323,8 @@ protected:
                 if (awaitingTakeOff && rising) {
                     awaitingTakeOff = false;
                     ++nextJump;
-                } else if (!awaitingTakeOff && nextJump < jumps.size() && Hero()._x >= jumps[nextJump] &&
-                           Standing() && !jumpHeld) {
+                } else if (!awaitingTakeOff && nextJump < jumps.size() && Hero()._x >= jumps[nextJump] && Standing() &&
+                           !jumpHeld) {
                     awaitingTakeOff = true;
                     Jump();
                 }

@@ -56,10 +56,10 @@ struct LevelCensus {
 
 std::ostream& operator<<(std::ostream& out, const LevelCensus& c)
 {
-    return out << "count " << c.entityCount << ", live " << c.liveEntities << ", strays " << c.strays
-               << ", stationary " << c.stationary << ", objects " << c.objects << ", triggers " << c.triggers
-               << ", transforms " << c.transforms << ", bodies " << c.bodies << ", drawables " << c.drawables
-               << ", behaviours " << c.behaviours << ", effects " << c.effects;
+    return out << "count " << c.entityCount << ", live " << c.liveEntities << ", strays " << c.strays << ", stationary "
+               << c.stationary << ", objects " << c.objects << ", triggers " << c.triggers << ", transforms "
+               << c.transforms << ", bodies " << c.bodies << ", drawables " << c.drawables << ", behaviours "
+               << c.behaviours << ", effects " << c.effects;
 }
 
 class LevelReloadTest : public LevelScene {

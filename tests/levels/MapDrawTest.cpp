@@ -24,10 +24,8 @@ TEST_F(MapDrawTest, FlippedTilesShowTheirQuadrantsTurned)
         Rgba topLeft, topRight, bottomLeft, bottomRight;
     };
     const Case cases[] = {
-        {"as drawn", -1.0f, Red, Green, Blue, White},
-        {"horizontal", -0.5f, Green, Red, White, Blue},
-        {"vertical", 0.0f, Blue, White, Red, Green},
-        {"diagonal", 0.5f, Red, Blue, Green, White},
+        {"as drawn", -1.0f, Red, Green, Blue, White}, {"horizontal", -0.5f, Green, Red, White, Blue},
+        {"vertical", 0.0f, Blue, White, Red, Green},  {"diagonal", 0.5f, Red, Blue, Green, White},
         {"all three", 1.0f, White, Green, Blue, Red},
     };
     const float q = 0.125f;

@@ -100,10 +100,14 @@ TEST_F(MapTest, TileCentresOfEvenAndOddLayersGroupsIncluded)
     ASSERT_EQ(map.Tiles().size(), 10u);
     // The 4 x 2 layer, then the 3 x 3 layer inside the group (one tile in its
     // middle), then a second 4 x 2 layer; the image layer draws nothing.
-    ExpectCentres(Centres(map, 0, 8), {{-1.5f * Tile, 0.5f * Tile}, {-0.5f * Tile, 0.5f * Tile},
-                                       {0.5f * Tile, 0.5f * Tile}, {1.5f * Tile, 0.5f * Tile},
-                                       {-1.5f * Tile, -0.5f * Tile}, {-0.5f * Tile, -0.5f * Tile},
-                                       {0.5f * Tile, -0.5f * Tile}, {1.5f * Tile, -0.5f * Tile}});
+    ExpectCentres(Centres(map, 0, 8), {{-1.5f * Tile, 0.5f * Tile},
+                                       {-0.5f * Tile, 0.5f * Tile},
+                                       {0.5f * Tile, 0.5f * Tile},
+                                       {1.5f * Tile, 0.5f * Tile},
+                                       {-1.5f * Tile, -0.5f * Tile},
+                                       {-0.5f * Tile, -0.5f * Tile},
+                                       {0.5f * Tile, -0.5f * Tile},
+                                       {1.5f * Tile, -0.5f * Tile}});
     ExpectCentres(Centres(map, 8, 2), {{0.0f, 0.0f}, {-1.5f * Tile, 0.5f * Tile}});
     for (const TileInstance& tile : map.Tiles()) {
         EXPECT_FLOAT_EQ(tile.width, Drawn);
@@ -157,8 +161,7 @@ TEST_F(MapTest, MarginAndSpacingMoveTheCoordinatesOntoTheTiles)
     const float top = 1.0f - 3.5f / h;
     const float bottom = 1.0f - 102.5f / h;
     ExpectCorners(set.records[0].texCoords, {3.5f / w, top, 3.5f / w, bottom, 102.5f / w, bottom, 102.5f / w, top});
-    ExpectCorners(set.records[1].texCoords,
-                  {107.5f / w, top, 107.5f / w, bottom, 206.5f / w, bottom, 206.5f / w, top});
+    ExpectCorners(set.records[1].texCoords, {107.5f / w, top, 107.5f / w, bottom, 206.5f / w, bottom, 206.5f / w, top});
 }
 
 TEST_F(MapTest, EachTileBelongsToTheSetWithTheGreatestFirstGidNotAboveIt)
@@ -237,8 +240,8 @@ TEST_F(MapTest, EveryDataEncodingGivesTheSameTiles)
 {
     const tld::Map& map = Load("encodings.json");
     ASSERT_EQ(map.Layers().size(), 4u);
-    const std::vector<uint32_t> ids = {1, 2, 0, 4, 5 | tld::FlipHorizontalBit, 0,
-                                       7 | tld::FlipVerticalBit | tld::FlipDiagonalBit, 8};
+    const std::vector<uint32_t> ids = {
+        1, 2, 0, 4, 5 | tld::FlipHorizontalBit, 0, 7 | tld::FlipVerticalBit | tld::FlipDiagonalBit, 8};
     for (const tld::Layer& layer : map.Layers()) {
         SCOPED_TRACE(layer.name);
         EXPECT_EQ(layer.data, ids);

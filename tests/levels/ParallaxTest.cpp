@@ -64,7 +64,10 @@ TEST(ImageLayerCopiesTest, CopiesCoverTheViewAlongTheRepeatedAxes)
         {"once, even off screen", false, false, {0.0f}, {1.0f}},
         {"along x", true, false, {-4.0f, -2.0f, 0.0f, 2.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
         {"along y", false, true, {0.0f, 0.0f}, {1.0f, 0.0f}},
-        {"both", true, true, {-4.0f, -2.0f, 0.0f, 2.0f, -4.0f, -2.0f, 0.0f, 2.0f},
+        {"both",
+         true,
+         true,
+         {-4.0f, -2.0f, 0.0f, 2.0f, -4.0f, -2.0f, 0.0f, 2.0f},
          {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases) {
@@ -192,7 +195,8 @@ TEST(ImageLayerCopiesTest, TinyPicturesWideViewsAndNoSizeStayBounded)
     EXPECT_EQ(tld::ImageLayerCopies(tiny, {-10.0f, -10.0f, 10.0f, 10.0f}).size(), tld::MostImageCopies);
     EXPECT_EQ(tld::ImageLayerCopies(tiny, {-1e30f, -1e30f, 1e30f, 1e30f}).size(), tld::MostImageCopies);
     constexpr float far = std::numeric_limits<float>::infinity();
-    EXPECT_TRUE(tld::ImageLayerCopies(tiny, {-far, -far, far, far}).empty()) << "the whole plane has no copies to count";
+    EXPECT_TRUE(tld::ImageLayerCopies(tiny, {-far, -far, far, far}).empty())
+        << "the whole plane has no copies to count";
     tld::ImageLayer empty;
     empty.repeatX = true;
     EXPECT_TRUE(tld::ImageLayerCopies(empty, {-1.0f, -1.0f, 1.0f, 1.0f}).empty());

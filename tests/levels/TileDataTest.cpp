@@ -75,7 +75,8 @@ TEST(TileDataTest, BrokenDataGivesNothingAndSaysWhy)
         {"unknown compression", "AQAAAAIAAAADAACA", "lz4", "unsupported compression \"lz4\""},
         {"truncated zstd frame", "KLUv/QRYYQAAAQAA", "zstd", "truncated compressed data"},
         {"zlib read as zstd", "eNpjZGBgYAJiZgaGBgAAtACH", "zstd", "broken compressed data"},
-        {"zstd past the cells", "KLUv/QRYYQAAAQAAAAIAAAADAACANOEW9Q==", "zstd", "more tile ids than the layer has cells", 2},
+        {"zstd past the cells", "KLUv/QRYYQAAAQAAAAIAAAADAACANOEW9Q==", "zstd",
+         "more tile ids than the layer has cells", 2},
         {"more ids than cells", "AQAAAAIAAAADAACA", "", "more tile ids than the layer has cells", 2},
         {"inflating past the cells", "eNpjZGBgYAJiZgaGBgAAtACH", "zlib", "more tile ids than the layer has cells", 2},
     };

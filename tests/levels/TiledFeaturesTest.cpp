@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-constexpr float Tile = 0.5f;        // 100 map pixels
+constexpr float Tile = 0.5f; // 100 map pixels
 constexpr float Pixel = tld::Map::Scale;
 constexpr float Near = 1e-5f;
 
@@ -295,10 +295,10 @@ TEST_F(TiledFeaturesTest, TiledTemplatesInEitherFormatPlaceTheirObjects)
     EXPECT_TRUE(map.ObjectEntities().empty());
     ASSERT_EQ(map.Tiles().size(), 3u);
     // Map 4 x 1: pixel (x, y) is world (x * s - 1, 0.25 - y * s).
-    ExpectAt(map.Tiles()[0], 50 * Pixel - 1.0f, 0.0f);                        // Bush.tj, its template's size
-    ExpectAt(map.Tiles()[1], 125 * Pixel - 1.0f, 0.0f);                       // Bush.tx, 50 wide here
+    ExpectAt(map.Tiles()[0], 50 * Pixel - 1.0f, 0.0f);  // Bush.tj, its template's size
+    ExpectAt(map.Tiles()[1], 125 * Pixel - 1.0f, 0.0f); // Bush.tx, 50 wide here
     EXPECT_NEAR(map.Tiles()[1].width, 50 * Pixel, Near);
-    ExpectAt(map.Tiles()[2], 350 * Pixel - 1.0f, 0.0f);                       // the detached rock
+    ExpectAt(map.Tiles()[2], 350 * Pixel - 1.0f, 0.0f); // the detached rock
     // The .tj's gid counts in ground.json (first in the map), the .tx's in ground.tsx (second).
     EXPECT_EQ(map.Tiles()[0].texCoords, map.TileSets()[0].records[2].texCoords);
     EXPECT_EQ(map.Tiles()[1].texCoords, map.TileSets()[1].records[1].texCoords);

@@ -39,8 +39,8 @@ struct Picture {
 Picture Reference(const fs::path& map, const fs::path& out, const std::string& hidden)
 {
     const fs::path detached = map.parent_path() / (map.stem().string() + "-detached.tmx");
-    const std::string export_ = "QT_QPA_PLATFORM=offscreen tiled --export-map tmx --detach-templates '" +
-                                map.string() + "' '" + detached.string() + "' > /dev/null 2>&1";
+    const std::string export_ = "QT_QPA_PLATFORM=offscreen tiled --export-map tmx --detach-templates '" + map.string() +
+                                "' '" + detached.string() + "' > /dev/null 2>&1";
     if (std::system(export_.c_str()) != 0)
         return {};
     std::string command = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing";
@@ -76,8 +76,8 @@ void Keep(const Picture& picture, const std::string& name)
         bgr[i + 1] = picture.rgb[i + 1];
         bgr[i + 2] = picture.rgb[i];
     }
-    FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(bgr.data(), picture.width, picture.height, picture.width * 3, 24,
-                                                    0, 0, 0, TRUE);
+    FIBITMAP* bitmap =
+        FreeImage_ConvertFromRawBits(bgr.data(), picture.width, picture.height, picture.width * 3, 24, 0, 0, 0, TRUE);
     FreeImage_Save(FIF_PNG, bitmap, (fs::path(folder) / (name + ".png")).c_str());
     FreeImage_Unload(bitmap);
 }
@@ -143,9 +143,11 @@ protected:
                 Render();
                 for (int y = top; y < std::min(top + windowHeight, picture.height); ++y)
                     for (int x = left; x < std::min(left + windowWidth, picture.width); ++x) {
-                        const size_t from = (static_cast<size_t>(windowHeight - 1 - (y - top)) * width + (x - left)) * 4;
+                        const size_t from =
+                            (static_cast<size_t>(windowHeight - 1 - (y - top)) * width + (x - left)) * 4;
                         const size_t to = (static_cast<size_t>(y) * picture.width + x) * 3;
-                        std::copy_n(pixels.begin() + static_cast<long>(from), 3, picture.rgb.begin() + static_cast<long>(to));
+                        std::copy_n(pixels.begin() + static_cast<long>(from), 3,
+                                    picture.rgb.begin() + static_cast<long>(to));
                     }
             }
         CameraView = saved;
@@ -154,9 +156,9 @@ protected:
 };
 
 struct Case {
-    const char* map;       // under the examples copy, or a fixture name
+    const char* map; // under the examples copy, or a fixture name
     bool example;
-    const char* hidden;    // layers of shapes only, which the editor outlines and the game does not draw
+    const char* hidden; // layers of shapes only, which the editor outlines and the game does not draw
 };
 
 // Our fixtures are copied too: the editor writes its detached copy beside them.

@@ -81,7 +81,6 @@ public:
     void OnMute(EventData) { ++mutes; }
 
 protected:
-
     MenuSystem& menu = MenuSystem::Get();
     std::vector<int> sceneRequests;
     int pauses = 0;
@@ -98,13 +97,15 @@ TEST_F(MenuKeys, EveryPageFocusesItsFirstButtonAndWrapsInReadingOrder)
 {
     const OrderCase cases[] = {
         {"main", {MainPage}, {"ButtonPlay", "ButtonOptions", "ButtonQuit"}},
-        {"options", {MainPage, OptionsPage},
+        {"options",
+         {MainPage, OptionsPage},
          {"ButtonMuteMusic", "ButtonLowMusic", "ButtonMedMusic", "ButtonHiMusic", "ButtonMuteSFX", "ButtonLowSFX",
           "ButtonMedSFX", "ButtonHiSFX", "ButtonMuteNarration", "ButtonLowNarration", "ButtonMedNarration",
           "ButtonHiNarration", "ButtonFullscreen", "ButtonControls", "ButtonCredits", "ButtonBack"}},
         {"pause", {PausePage}, {"ButtonResume", "ButtonMainMenu", "ButtonOptions", "ButtonQuit"}},
         {"confirm", {MainPage, ConfirmPage}, {"ButtonYes", "ButtonNo"}},
-        {"controls", {MainPage, OptionsPage, ControlsPage},
+        {"controls",
+         {MainPage, OptionsPage, ControlsPage},
          {"ButtonBindWalkLeft1", "ButtonBindWalkLeft2", "ButtonBindWalkRight1", "ButtonBindWalkRight2",
           "ButtonBindDuck1", "ButtonBindDuck2", "ButtonBindJump1", "ButtonBindJump2", "ButtonBindPause1",
           "ButtonBindPause2", "ButtonBackControls"}},
@@ -166,7 +167,7 @@ struct PressCase {
     const char* what;
     std::vector<int> pages;
     std::vector<int> keys;
-    int page;                      // shown afterwards
+    int page;                       // shown afterwards
     std::vector<int> sceneRequests; // asked of the scene manager
     int mutes = 0;
 };
@@ -185,8 +186,11 @@ TEST_F(MenuKeys, ReturnAndSpacePressTheFocusedButtonAndEscapeGoesBack)
         {"Escape on the question means No", {MainPage}, {GLFW_KEY_ENTER, GLFW_KEY_ESCAPE}, MainPage, {}},
         {"Space on No", {MainPage}, {GLFW_KEY_ENTER, GLFW_KEY_TAB, GLFW_KEY_SPACE}, MainPage, {}},
         {"Escape leaves the controls", {MainPage, OptionsPage, ControlsPage}, {GLFW_KEY_ESCAPE}, OptionsPage, {}},
-        {"Return on the controls' Back", {MainPage, OptionsPage, ControlsPage}, {GLFW_KEY_UP, GLFW_KEY_ENTER},
-         OptionsPage, {}},
+        {"Return on the controls' Back",
+         {MainPage, OptionsPage, ControlsPage},
+         {GLFW_KEY_UP, GLFW_KEY_ENTER},
+         OptionsPage,
+         {}},
         {"Escape leaves the credits", {MainPage, OptionsPage, CreditsPage}, {GLFW_KEY_ESCAPE}, OptionsPage, {}},
         {"Return on the credits' Back", {MainPage, OptionsPage, CreditsPage}, {GLFW_KEY_ENTER}, OptionsPage, {}},
         {"Return on Main menu after the roll", {MenuCreditsPage}, {GLFW_KEY_ENTER}, ConfirmPage, {}},

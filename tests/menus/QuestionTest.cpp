@@ -51,10 +51,7 @@ protected:
         EntityFactory::Get().SetDataFolder({});
         MenuFixture::TearDown();
     }
-    std::vector<BaseSystem*> Paused() const
-    {
-        return {&menu, &BehaviorSystem::Get(), &PhysicsManager::Get()};
-    }
+    std::vector<BaseSystem*> Paused() const { return {&menu, &BehaviorSystem::Get(), &PhysicsManager::Get()}; }
     bool GamePaused() const
     {
         return menu.IsPaused() && BehaviorSystem::Get().IsPaused() && PhysicsManager::Get().IsPaused();

@@ -95,10 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
     Classes, ScaleSpread,
     ::testing::Values(
         SpreadCase{"Mushroom",
-                   [](EffectLink link) { return std::make_unique<PS::MushroomScaleGenerator>(nullptr, Float2{0.05f, 0.1f}, link); },
-                   {0.05f, 0.1f}, 0.01f},
-        SpreadCase{"Crystal", [](EffectLink) { return std::make_unique<PS::CrystalScaleGenerator>(nullptr, Float2{1, 1}); },
-                   {1, 1}, 1.0f}),
+                   [](EffectLink link) {
+                       return std::make_unique<PS::MushroomScaleGenerator>(nullptr, Float2{0.05f, 0.1f}, link);
+                   },
+                   {0.05f, 0.1f},
+                   0.01f},
+        SpreadCase{"Crystal",
+                   [](EffectLink) {
+                       return std::make_unique<PS::CrystalScaleGenerator>(nullptr, Float2{1, 1});
+                   },
+                   {1, 1},
+                   1.0f}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(AttributeGeneratorTest, CrystalSizesStayWithinZeroAndTwo)
@@ -115,12 +122,13 @@ TEST_F(AttributeGeneratorTest, CrystalSizesStayWithinZeroAndTwo)
 
 TEST_F(AttributeGeneratorTest, FullColorDrawsStartThenEndIncludingAlpha)
 {
-    const ColorRange range{{0, 0.1f, 0.2f, 0.3f}, {1, 0.9f, 0.8f, 0.7f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.6f, 0.7f, 0.8f, 0.9f}};
+    const ColorRange range{
+        {0, 0.1f, 0.2f, 0.3f}, {1, 0.9f, 0.8f, 0.7f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.6f, 0.7f, 0.8f, 0.9f}};
     float draws[8];
     const float* lo[8] = {&range.minStart.x, &range.minStart.y, &range.minStart.z, &range.minStart.w,
-                          &range.minEnd.x, &range.minEnd.y, &range.minEnd.z, &range.minEnd.w};
+                          &range.minEnd.x,   &range.minEnd.y,   &range.minEnd.z,   &range.minEnd.w};
     const float* hi[8] = {&range.maxStart.x, &range.maxStart.y, &range.maxStart.z, &range.maxStart.w,
-                          &range.maxEnd.x, &range.maxEnd.y, &range.maxEnd.z, &range.maxEnd.w};
+                          &range.maxEnd.x,   &range.maxEnd.y,   &range.maxEnd.z,   &range.maxEnd.w};
     for (int k = 0; k < 8; ++k)
         draws[k] = PS::Uniform(*lo[k], *hi[k]);
     PS::ResetRandom();
@@ -164,7 +172,8 @@ class FixedAlpha : public AttributeGeneratorTest, public ::testing::WithParamInt
 TEST_P(FixedAlpha, SixDrawsAndTheClassAlpha)
 {
     const AlphaCase& c = GetParam();
-    const ColorRange range{{0.1f, 0.2f, 0.3f, 0.9f}, {0.4f, 0.5f, 0.6f, 0.9f}, {0.7f, 0.7f, 0.7f, 0.9f}, {0.8f, 0.9f, 1.0f, 0.9f}};
+    const ColorRange range{
+        {0.1f, 0.2f, 0.3f, 0.9f}, {0.4f, 0.5f, 0.6f, 0.9f}, {0.7f, 0.7f, 0.7f, 0.9f}, {0.8f, 0.9f, 1.0f, 0.9f}};
     float draws[6];
     const float lo[6] = {0.1f, 0.2f, 0.3f, 0.7f, 0.7f, 0.7f};
     const float hi[6] = {0.4f, 0.5f, 0.6f, 0.8f, 0.9f, 1.0f};

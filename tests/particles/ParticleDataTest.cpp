@@ -109,16 +109,17 @@ TEST(ParticleData, ArrayStartsAreStaggeredModuloThePage)
     for (uint32_t capacity : {1u, 2u, 64u, 256u, 1024u, 1500u, 4096u, 5000u, 65536u}) {
         ParticleData block(capacity);
         std::vector<uintptr_t> starts = {
-            uintptr_t(block.position), uintptr_t(block.rotation), uintptr_t(block.scale),
-            uintptr_t(block.color), uintptr_t(block.startColor), uintptr_t(block.endColor),
+            uintptr_t(block.position), uintptr_t(block.rotation),     uintptr_t(block.scale),
+            uintptr_t(block.color),    uintptr_t(block.startColor),   uintptr_t(block.endColor),
             uintptr_t(block.velocity), uintptr_t(block.acceleration), uintptr_t(block.time),
-            uintptr_t(block.texture), uintptr_t(block.alive),
+            uintptr_t(block.texture),  uintptr_t(block.alive),
         };
         for (size_t a = 0; a < starts.size(); ++a) {
             EXPECT_EQ(starts[a] % 64, 0u) << "capacity " << capacity << " array " << a;
             for (size_t b = a + 1; b < starts.size(); ++b) {
                 const uintptr_t d = (starts[a] - starts[b]) % 4096;
-                EXPECT_GE(std::min<uintptr_t>(d, 4096 - d), 128u) << "capacity " << capacity << " arrays " << a << ", " << b;
+                EXPECT_GE(std::min<uintptr_t>(d, 4096 - d), 128u)
+                    << "capacity " << capacity << " arrays " << a << ", " << b;
             }
         }
         // The arrays do not overlap: the last living slot of each is writable.

@@ -27,7 +27,6 @@ Stopwatch Started()
     return ManualClock::Started();
 }
 
-
 // A block of n living particles at rest, opaque white, unit size, long-lived.
 class UpdaterTest : public Testing::ParticleTest {
 protected:
@@ -72,7 +71,7 @@ TEST_F(UpdaterTest, TimeWithTwoExpiringParticlesKillsOneNowAndTheMovedOneNextFra
     PS::BasicTimeUpdater time;
     time.Update(pair);
     ASSERT_EQ(pair.aliveCount, 1u);
-    EXPECT_EQ(pair.position[0].x, 1.0f);    // slot 1 moved into slot 0 and the pass ended,
+    EXPECT_EQ(pair.position[0].x, 1.0f);     // slot 1 moved into slot 0 and the pass ended,
     EXPECT_FLOAT_EQ(pair.time[0].x, 0.002f); // so it was not aged this frame
     time.Update(pair);
     EXPECT_EQ(pair.aliveCount, 0u);
@@ -113,7 +112,7 @@ TEST_F(UpdaterTest, RainIntegratesAccelerationThenVelocityThenPosition)
     EXPECT_FLOAT_EQ(block.position[2].x, 2.0f + -35.0f * h * h * h);
     EXPECT_FLOAT_EQ(block.position[2].y, -100.0f * h * h * h);
     EXPECT_FLOAT_EQ(block.position[2].w, 1.0f + 2.0f * h); // all four components move
-    EXPECT_EQ(block.position[4].x, 0.0f);                 // dead slots are left alone
+    EXPECT_EQ(block.position[4].x, 0.0f);                  // dead slots are left alone
 }
 
 // The step as it was first written: a clear (from rest only), then one pass

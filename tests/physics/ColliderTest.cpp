@@ -129,9 +129,9 @@ TEST_F(Colliders, TypeDescriptionsComeBetweenVector2DAndRigidBody)
     EXPECT_EQ(names(box), (std::vector<std::string>{"_name", "_type", "_category", "_colliderType", "_offset",
                                                     "_parentPos", "_height", "_width"}));
     EXPECT_EQ(box->size, static_cast<int>(sizeof(BoxCol)));
-    EXPECT_EQ(names(meta.FindType("CircleCol")), (std::vector<std::string>{"_name", "_type", "_category",
-                                                                            "_colliderType", "_offset", "_parentPos",
-                                                                            "_radius"}));
+    EXPECT_EQ(
+        names(meta.FindType("CircleCol")),
+        (std::vector<std::string>{"_name", "_type", "_category", "_colliderType", "_offset", "_parentPos", "_radius"}));
     // The recorded offsets address the members of a live box.
     BoxCol probe(2.0f, 3.0f, ColliderCategory::Stationary, "probe", {}, false);
     float width = 0.0f;

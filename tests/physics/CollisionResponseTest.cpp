@@ -29,9 +29,9 @@ protected:
     Contact* Prepare(const ResolveCase& c)
     {
         Entity* ground = world.Spawn("ground", {0, 0}, c.otherInvMass);
-        Collider* groundCollider = c.otherIsBox
-                                       ? static_cast<Collider*>(world.AddBox(ground, 1, 1, ColliderCategory::Stationary))
-                                       : world.AddCircle(ground, 0.5f, ColliderCategory::Stationary);
+        Collider* groundCollider =
+            c.otherIsBox ? static_cast<Collider*>(world.AddBox(ground, 1, 1, ColliderCategory::Stationary))
+                         : world.AddCircle(ground, 0.5f, ColliderCategory::Stationary);
         mover = world.Spawn("mover", start, 1.0f);
         Collider* moverCollider =
             world.AddBox(mover, 1, 1, c.movedIsPlayer ? ColliderCategory::Player : ColliderCategory::Object);
@@ -61,16 +61,42 @@ TEST_F(Response, ResolvePerCase)
         {"second landing in one update", true, {0.2f, -0.5f}, {}, true, true, {0, 1}, 0.1f, {0, 0}, {0.2f, 0}, {0, 0}},
         {"object landing", false, {0.2f, -0.5f}, {}, true, false, {0, 1}, 0.1f, {0, 0}, {0.2f, 0}, {0, 0.3f}},
         {"landing on a circle", true, {0, -0.5f}, {}, false, false, {0, 1}, 0.1f, {0, 0.12f}, {0, 0}, {0, 0}},
-        {"landing on a movable body", true, {0, -0.5f}, 0.5f, true, false, {0, 1}, 0.1f, {0, 0.12f}, {0, -0.5f},
+        {"landing on a movable body",
+         true,
+         {0, -0.5f},
+         0.5f,
+         true,
+         false,
+         {0, 1},
+         0.1f,
+         {0, 0.12f},
+         {0, -0.5f},
          {0, 0.3f}},
-        {"landing on an immovable body", true, {0, -0.5f}, 0.0f, true, false, {0, 1}, 0.1f, {0, 0.12f}, {0, 0},
-         {0, 0.3f}},
+        {"landing on an immovable body", true, {0, -0.5f}, 0.0f, true, false, {0, 1}, 0.1f, {0, 0.12f}, {0, 0}, {0, 0.3f}},
         {"side push off a wall", true, {0.4f, -0.5f}, {}, true, false, {-1, 0}, 0.05f, {-0.1f, 0}, {0, -0.5f}, {0, 0}},
-        {"side contact with a movable body", true, {0.4f, -0.5f}, 0.5f, true, false, {-1, 0}, 0.05f, {0, 0},
-         {0.4f, -0.5f}, {0, 0}},
+        {"side contact with a movable body",
+         true,
+         {0.4f, -0.5f},
+         0.5f,
+         true,
+         false,
+         {-1, 0},
+         0.05f,
+         {0, 0},
+         {0.4f, -0.5f},
+         {0, 0}},
         {"ceiling", true, {0.2f, 0.5f}, {}, true, false, {0, -1}, 0.1f, {0, -0.2f}, {0.2f, 0}, {0, 0}},
-        {"under the flank of a dome", true, {0.4f, 0.1f}, {}, false, false, {-0.8f, -0.6f}, 0.05f, {-0.08f, -0.06f},
-         {0, 0}, {0, 0}},
+        {"under the flank of a dome",
+         true,
+         {0.4f, 0.1f},
+         {},
+         false,
+         false,
+         {-0.8f, -0.6f},
+         0.05f,
+         {-0.08f, -0.06f},
+         {0, 0},
+         {0, 0}},
     };
     for (const ResolveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,12 +120,9 @@ TEST_F(Response, TheLighterBodyMovesAndAOnEqualMass)
         bool bMoves;
     };
     const MassCase cases[] = {
-        {"only A has a body", 1.0f, {}, true, false},
-        {"only B has a body", {}, 1.0f, false, true},
-        {"B is lighter", 0.5f, 1.0f, false, true},
-        {"A is lighter", 2.0f, 1.0f, true, false},
-        {"equal masses move A", 1.0f, 1.0f, true, false},
-        {"two immovable bodies move A", 0.0f, 0.0f, true, false},
+        {"only A has a body", 1.0f, {}, true, false},     {"only B has a body", {}, 1.0f, false, true},
+        {"B is lighter", 0.5f, 1.0f, false, true},        {"A is lighter", 2.0f, 1.0f, true, false},
+        {"equal masses move A", 1.0f, 1.0f, true, false}, {"two immovable bodies move A", 0.0f, 0.0f, true, false},
         {"no bodies at all", {}, {}, false, false},
     };
     for (const MassCase& c : cases) {

@@ -108,8 +108,7 @@ TEST_F(ShapePairs, ContactNormalsAndPenetrations)
         {"off-centre landing", Box({0, 0}, 1, 1), Box({0.3f, 0.9f}, 1, 1, 1.0f), {0, 1}, 0.1f},
         {"body against a wall's left", Box({0, 0}, 1, 1), Box({-0.95f, 0}, 1, 1, 1.0f), {-1, 0}, 0.05f},
         {"body against a wall's right", Box({0, 0}, 1, 1), Box({0.95f, 0}, 1, 1, 1.0f), {1, 0}, 0.05f},
-        {"zero vertical depth picks the horizontal axis", Box({0, 0}, 1, 1, 1.0f), Box({0.3f, 1}, 1, 1), {-1, 0},
-         0.7f},
+        {"zero vertical depth picks the horizontal axis", Box({0, 0}, 1, 1, 1.0f), Box({0.3f, 1}, 1, 1), {-1, 0}, 0.7f},
         {"equal depths favour the vertical axis", Box({0, 0}, 1, 1, 1.0f), Box({0.9f, 0.9f}, 1, 1), {0, -1}, 0.1f},
         // An edge lying exactly on a wall's edge: sideways, nothing to push out,
         // never lifted by the whole vertical overlap.

@@ -20,8 +20,7 @@ protected:
         physics = std::make_unique<PhysicsManager>(collisions.get());
         // A floor of tiles whose tops lie at y = 0, as the level loader lays them.
         for (int i = 0; i < 40; ++i)
-            Solid("AABB Tile Collider " + std::to_string(i), {(i - 20) * TileSize, -TileSize / 2}, TileSize,
-                  TileSize);
+            Solid("AABB Tile Collider " + std::to_string(i), {(i - 20) * TileSize, -TileSize / 2}, TileSize, TileSize);
     }
     void TearDown() override
     {

@@ -48,7 +48,7 @@ TEST(SceneFade, UncoversAfterTheChangeWithoutJumpingOverTheLoad)
     CoverUntilReady(fade, Turn);
     fade.Changed();
     EXPECT_EQ(fade.Opacity(), 1.0f); // the load's frame stays black
-    fade.Advance(0.4f);                 // the turn that loaded was long
+    fade.Advance(0.4f);              // the turn that loaded was long
     EXPECT_NEAR(fade.Opacity(), 0.75f, 1e-5f);
     for (int turn = 0; turn < 3; ++turn)
         fade.Advance(SceneFade::LongestStep);

@@ -36,10 +36,7 @@ protected:
         Director::Get().AddListener(onEngineTerminate, &counts, &Recorder::OnB, "test");
         manager.Start();
     }
-    void Request(int index)
-    {
-        Director::Get().Send(onSceneChange, &index);
-    }
+    void Request(int index) { Director::Get().Send(onSceneChange, &index); }
     void Update() { manager.Update(PackFrameTime(0.016f)); }
     // Delivers what the last update queued and returns what reached the recorder.
     std::vector<std::string> Delivered()

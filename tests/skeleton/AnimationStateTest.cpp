@@ -92,8 +92,8 @@ TEST_F(AnimationStateTest, ReplacingAnEntryNeverAppliedDropsItAtOnce)
 {
     state_->SetAnimation(0, "lean", true);
     state_->SetAnimation(0, "duck", true);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"start:lean", "interrupt:lean", "end:lean", "dispose:lean",
-                                                   "start:duck"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"start:lean", "interrupt:lean", "end:lean", "dispose:lean", "start:duck"}));
     Step(0);
     EXPECT_FLOAT_EQ(BodyRotation(), 70); // nothing to mix from
 }
@@ -168,8 +168,8 @@ TEST_F(AnimationStateTest, ClearingATrackEndsEverythingOnIt)
     Step(0.05f);
     TakeLog();
     state_->ClearTrack(0);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"end:duck", "dispose:duck", "dispose:ease", "end:lean",
-                                                   "dispose:lean"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"end:duck", "dispose:duck", "dispose:ease", "end:lean", "dispose:lean"}));
     EXPECT_FALSE(state_->GetCurrent(0));
     EXPECT_FALSE(state_->Apply(*skeleton_));
 }

@@ -26,9 +26,8 @@ TEST(CurveTest, LinearSteppedAndBezierSegments)
         float time, expected;
     };
     const Case cases[] = {
-        {&linear, 1.5f, 5.0f},   {&stepped, 2.9f, 0.0f}, {&stepped, 3.0f, 10.0f},
-        {&straight, 0.6f, 2.0f}, {&straight, 2.4f, 8.0f}, {&ease, 1.5f, 5.0f},
-        {&ease, 0.0f, 0.0f},     {&ease, 3.0f, 10.0f},
+        {&linear, 1.5f, 5.0f},   {&stepped, 2.9f, 0.0f}, {&stepped, 3.0f, 10.0f}, {&straight, 0.6f, 2.0f},
+        {&straight, 2.4f, 8.0f}, {&ease, 1.5f, 5.0f},    {&ease, 0.0f, 0.0f},     {&ease, 3.0f, 10.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Interpolate(*c.segment, 0, 0, 3, 10, c.time), c.expected, 1e-3f) << c.time;
@@ -172,7 +171,8 @@ TEST(SkeletonJsonTest, InvalidFilesGiveNoDataAndSayWhy)
                "uvs": [0, 0, 1, 0, 1, 1], "vertices": [1, 0, 0, 0, 1, 1, 9, 0, 0, 1], "triangles": [0, 1, 2]}}}}]})",
          "weighted"},
         {R"({"bones": [{"name": "root"}], "animations": {"a": {"bones": {"root": {"rotate": [
-             {"time": 1, "angle": 0}, {"time": 0.5, "angle": 1}]}}}}})", "out of time order"},
+             {"time": 1, "angle": 0}, {"time": 0.5, "angle": 1}]}}}}})",
+         "out of time order"},
         {R"({"bones": [{"name": "root"}], "animations": {"a": {"events": [{"name": "nothing"}]}}})", "event"},
     };
     for (const Case& c : cases) {
@@ -199,8 +199,9 @@ TEST(SkeletonJsonTest, AnAttachmentGivenTwiceUnderOneKeyIsOneLineAndTheLaterWins
     const auto data = reader.ReadFile(path);
     const std::string output = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(data) << reader.Error();
-    EXPECT_EQ(output, "~MODERATE~ skeleton \"" + path +
-                          "\": skin \"default\" gives slot \"a\" the attachment \"copy\" twice; the later one is used\n");
+    EXPECT_EQ(output,
+              "~MODERATE~ skeleton \"" + path +
+                  "\": skin \"default\" gives slot \"a\" the attachment \"copy\" twice; the later one is used\n");
     const Attachment* kept = data->defaultSkin->Find(0, "copy");
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->kind, AttachmentKind::Region);

@@ -148,8 +148,8 @@ TEST(AtlasRegionTest, TurnedRegionPutsTheImageTopAlongTheLeftEdge)
 TEST(AtlasFailureTest, MalformedAtlasesGiveNoAtlas)
 {
     const char* broken[] = {
-        "  xy: 1, 2\npage.png\n",                   // a key before any page name
-        "page.png\nsize: 64,64\nr\n  xy: one, 2\n", // not a number
+        "  xy: 1, 2\npage.png\n",                     // a key before any page name
+        "page.png\nsize: 64,64\nr\n  xy: one, 2\n",   // not a number
         "page.png\nsize: 64,64\nr\n  bounds: 1, 2\n", // too few values
     };
     for (const char* text : broken)

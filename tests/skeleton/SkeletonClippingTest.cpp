@@ -28,10 +28,13 @@ std::string ClipSkeleton(const std::string& polygon, int vertexCount, const char
                 {"name": "inside", "bone": "root", "attachment": "square"},
                 {"name": "after", "bone": "root", "attachment": "square"}],
       "skins": [{"name": "default", "attachments": {
-        "clip": {"clip": {"type": "clipping", "end": ")" + std::string(end) + R"(", "vertexCount": )" +
-           std::to_string(vertexCount) + R"(, "vertices": )" + polygon + R"(}},
-        "inside": {"square": )" + square + R"(},
-        "after": {"square": )" + square + R"(}}}]})";
+        "clip": {"clip": {"type": "clipping", "end": ")" +
+           std::string(end) + R"(", "vertexCount": )" + std::to_string(vertexCount) + R"(, "vertices": )" + polygon +
+           R"(}},
+        "inside": {"square": )" +
+           square + R"(},
+        "after": {"square": )" +
+           square + R"(}}}]})";
 }
 
 float Area(const std::vector<ClippedVertex>& triangles)
@@ -78,15 +81,14 @@ TEST_P(ClipPolygonTest, KeepsExactlyThePartInsideThePolygon)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Polygons, ClipPolygonTest,
-    ::testing::Values(ClipCase{"RightHalf", "[0, -2, 2, -2, 2, 2, 0, 2]", 4, 2.0f},
-                      ClipCase{"Clockwise", "[0, 2, 2, 2, 2, -2, 0, -2]", 4, 2.0f},
-                      ClipCase{"DiamondInside", "[0, -1, 1, 0, 0, 1, -1, 0]", 4, 2.0f},
-                      // An L covering three quarters: concave, so it is split into parts.
-                      ClipCase{"ConcaveL", "[-2, -2, 2, -2, 2, 0, 0, 0, 0, 2, -2, 2]", 6, 3.0f},
-                      ClipCase{"Outside", "[3, 3, 4, 3, 4, 4]", 3, 0.0f}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Polygons, ClipPolygonTest,
+                         ::testing::Values(ClipCase{"RightHalf", "[0, -2, 2, -2, 2, 2, 0, 2]", 4, 2.0f},
+                                           ClipCase{"Clockwise", "[0, 2, 2, 2, 2, -2, 0, -2]", 4, 2.0f},
+                                           ClipCase{"DiamondInside", "[0, -1, 1, 0, 0, 1, -1, 0]", 4, 2.0f},
+                                           // An L covering three quarters: concave, so it is split into parts.
+                                           ClipCase{"ConcaveL", "[-2, -2, 2, -2, 2, 0, 0, 0, 0, 2, -2, 2]", 6, 3.0f},
+                                           ClipCase{"Outside", "[3, 3, 4, 3, 4, 4]", 3, 0.0f}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ClipReading, PolygonsNeedThreeVerticesAndAKnownEndSlot)
 {

@@ -48,8 +48,8 @@ protected:
     void SetUp() override
     {
         DirectorTest::SetUp();
-        for (EventId id : {onAnimationStart, onAnimationInterrupt, onAnimationEnd, onAnimationComplete,
-                           onAnimationDispose})
+        for (EventId id :
+             {onAnimationStart, onAnimationInterrupt, onAnimationEnd, onAnimationComplete, onAnimationDispose})
             Director::Get().AddListener(id, this, &SkeletonDrawableTest::Record, "Tovel::SkeletonDrawableTest");
     }
 
@@ -71,7 +71,8 @@ TEST_F(SkeletonDrawableTest, GameFilesHoldEveryAnimationTheGameAsksFor)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {SlimeAtlas, SlimeJson,
+        {SlimeAtlas,
+         SlimeJson,
          {"idle1", "idle_confused", "startwalk", "midwalk", "endwalk", "jump", "midair", "land", "death"}},
         {MushroomAtlas, MushroomJson, {"idle_shroom", "idle_weird_shroom", "idle_weird_shroom_left", "bounce"}},
     };

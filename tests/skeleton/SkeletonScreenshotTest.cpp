@@ -164,14 +164,20 @@ protected:
         // Counted, not averaged: a missing eye is a few hundred pixels out of
         // nearly a million, far below any mean's noise, and must still fail.
         const long differing = DifferingPixels(frame, expected);
-        EXPECT_LE(differing, kDifferingPixelsAllowed) << name << ": " << differing << " pixels differ; this render is "
-                                                      << std::filesystem::absolute(name);
+        EXPECT_LE(differing, kDifferingPixelsAllowed)
+            << name << ": " << differing << " pixels differ; this render is " << std::filesystem::absolute(name);
     }
 };
 
 // World x, y to the pixel column and row (bottom row 0) of a 1280 x 720 frame.
-int Column(float x) { return static_cast<int>(std::lround(640 + (x - CameraView.x) * 360)); }
-int Row(float y) { return static_cast<int>(std::lround(360 + (y - CameraView.y) * 360)); }
+int Column(float x)
+{
+    return static_cast<int>(std::lround(640 + (x - CameraView.x) * 360));
+}
+int Row(float y)
+{
+    return static_cast<int>(std::lround(360 + (y - CameraView.y) * 360));
+}
 
 TEST_F(SkeletonScreenshotTest, SlimesUprightMirroredAndFrozenWithMushrooms)
 {
@@ -204,11 +210,15 @@ TEST_F(SkeletonScreenshotTest, SlimesUprightMirroredAndFrozenWithMushrooms)
 
     // The mirrored slime is the upright one turned left to right.
     const int half = 110, bottom = Row(-0.5f), height = Row(0.1f) - bottom;
-    EXPECT_LT(Difference(first, Column(-1.2f) - half, first, Column(-0.4f) - half, bottom, 2 * half, height, true), 1.5);
-    EXPECT_GT(Difference(first, Column(-1.2f) - half, first, Column(-0.4f) - half, bottom, 2 * half, height, false), 3.0);
+    EXPECT_LT(Difference(first, Column(-1.2f) - half, first, Column(-0.4f) - half, bottom, 2 * half, height, true),
+              1.5);
+    EXPECT_GT(Difference(first, Column(-1.2f) - half, first, Column(-0.4f) - half, bottom, 2 * half, height, false),
+              3.0);
     // Frozen by time scale 0 while the others keep moving.
-    EXPECT_EQ(Difference(first, Column(0.4f) - half, second, Column(0.4f) - half, bottom, 2 * half, height, false), 0.0);
-    EXPECT_GT(Difference(first, Column(-1.2f) - half, second, Column(-1.2f) - half, bottom, 2 * half, height, false), 0.1);
+    EXPECT_EQ(Difference(first, Column(0.4f) - half, second, Column(0.4f) - half, bottom, 2 * half, height, false),
+              0.0);
+    EXPECT_GT(Difference(first, Column(-1.2f) - half, second, Column(-1.2f) - half, bottom, 2 * half, height, false),
+              0.1);
 }
 
 TEST_F(SkeletonScreenshotTest, ASkeletonWhoseFilesFailedMarksItsPlaceWithTheDefaultTexture)
@@ -217,8 +227,8 @@ TEST_F(SkeletonScreenshotTest, ASkeletonWhoseFilesFailedMarksItsPlaceWithTheDefa
     // has its image): each shows the default texture at its own pixel size
     // where it stands, so a hero built from them can still be seen.
     ASSERT_EQ(GraphicsSystem::Get().FramebufferSize(), std::make_pair(1280, 720));
-    Actor noSkeleton(SlimeAtlas, "Assets/Art/Characters/Slime_Animation/missing.json", 15, {-0.8f, -0.2f},
-                     {0.5f, 0.5f}, "idle1");
+    Actor noSkeleton(SlimeAtlas, "Assets/Art/Characters/Slime_Animation/missing.json", 15, {-0.8f, -0.2f}, {0.5f, 0.5f},
+                     "idle1");
     Actor noAtlas("Assets/Art/Characters/Slime_Animation/missing.atlas", SlimeJson, 15, {0.8f, -0.2f}, {0.5f, 0.5f},
                   "idle1");
     GraphicsSystem::Get().RenderFrame(0.25f);
@@ -284,8 +294,8 @@ TEST_F(SkeletonScreenshotTest, ComparisonFailsWithoutAnEye)
 TEST_F(SkeletonScreenshotTest, HeroCloseUpInEachPose)
 {
     // Nine poses side by side, large, for a look at the drawing.
-    const char* poses[] = {"idle1", "idle_confused", "startwalk", "midwalk", "endwalk", "jump", "midair", "land",
-                           "death"};
+    const char* poses[] = {"idle1", "idle_confused", "startwalk", "midwalk", "endwalk",
+                           "jump",  "midair",        "land",      "death"};
     std::vector<std::unique_ptr<Actor>> actors;
     actors.reserve(9);
     for (int i = 0; i < 9; ++i)
@@ -317,8 +327,8 @@ void DrawContactSheet(const char* atlas, const char* json, const std::vector<std
         // Neighbours overlap; equal depths would stack them by address, which
         // changes from run to run, so each frame has its own.
         actors.push_back(std::make_unique<Actor>(atlas, json, 15.0f + 0.01f * static_cast<float>(i),
-                                                 Vector2D{x, 1.02f - 0.385f * row},
-                                                 Vector2D{0.35f, 0.35f}, animation.c_str()));
+                                                 Vector2D{x, 1.02f - 0.385f * row}, Vector2D{0.35f, 0.35f},
+                                                 animation.c_str()));
         const float duration = actors.back()->drawable->Assets().data->FindAnimation(animation)->duration;
         actors.back()->drawable->timeScale = duration * static_cast<float>(i % 4) / 4.0f / step;
     }
@@ -330,7 +340,8 @@ TEST_F(SkeletonScreenshotTest, AnimationContactSheets)
     DrawContactSheet(SlimeAtlas, SlimeJson,
                      {"idle1", "idle_confused", "startwalk", "midwalk", "endwalk", "jump", "midair", "land", "death"});
     ExpectLooksLike(Frame::Read(), "slime_contact_sheet.png");
-    DrawContactSheet(MushroomAtlas, MushroomJson, {"idle_shroom", "bounce", "idle_weird_shroom", "idle_weird_shroom_left"});
+    DrawContactSheet(MushroomAtlas, MushroomJson,
+                     {"idle_shroom", "bounce", "idle_weird_shroom", "idle_weird_shroom_left"});
     ExpectLooksLike(Frame::Read(), "mushroom_contact_sheet.png");
 }
 

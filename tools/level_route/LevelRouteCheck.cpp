@@ -57,9 +57,9 @@ constexpr int StandingTurns = 2;
 constexpr float FeetTolerance = 0.02f;
 constexpr float SameHeight = 0.01f;
 constexpr float FallDepth = 15.0f;
-constexpr float Parked = -1000.0f; // far under the map: objects a move does without
-constexpr float CreditsX = 135.0f; // past it the level is over
-constexpr float PastEnd = 0.001f;  // a ride's platform set just beyond its band end
+constexpr float Parked = -1000.0f;   // far under the map: objects a move does without
+constexpr float CreditsX = 135.0f;   // past it the level is over
+constexpr float PastEnd = 0.001f;    // a ride's platform set just beyond its band end
 constexpr float AboardMargin = 0.5f; // past the platform's near edge, a rider stands
 
 struct Bounds {
@@ -72,7 +72,10 @@ Bounds BoundsOf(const BoxCol& box)
     return {at._x + box._left, at._x + box._right, at._y + box._bottom, at._y + box._top};
 }
 
-Transform& TransformOf(Entity* entity) { return *entity->Get<Transform>(TransformType); }
+Transform& TransformOf(Entity* entity)
+{
+    return *entity->Get<Transform>(TransformType);
+}
 
 // The level loaded and stepped on a clock of its own, sixty turns a second.
 class LevelWorld {
@@ -121,9 +124,7 @@ public:
     void Key(int key, bool down)
     {
         bool& held = key == GLFW_KEY_D ? rightHeld : key == GLFW_KEY_A ? leftHeld : jumpHeld;
-        int& releasedAt = key == GLFW_KEY_D   ? rightReleasedAt_
-                          : key == GLFW_KEY_A ? leftReleasedAt_
-                                              : jumpReleasedAt_;
+        int& releasedAt = key == GLFW_KEY_D ? rightReleasedAt_ : key == GLFW_KEY_A ? leftReleasedAt_ : jumpReleasedAt_;
         if (held == down)
             return;
         held = down;
@@ -197,7 +198,8 @@ public:
         for (const Collider* collider : CollisionManager::Get().All()) {
             const Entity* owner = collider->GetOwner();
             if (!collider->IsBox() || !collider->_parentPos || !owner ||
-                (collider->_category != ColliderCategory::Stationary && collider->_category != ColliderCategory::Object))
+                (collider->_category != ColliderCategory::Stationary &&
+                 collider->_category != ColliderCategory::Object))
                 continue;
             if (owner->Get<BehaviorKillBox>(BehaviorType))
                 continue;
@@ -310,9 +312,8 @@ public:
         for (Entity* platform : platforms)
             TransformOf(platform).SetTranslation({TransformOf(platform)._translation._x, Parked});
         for (Vector2D wanted : move.platforms) {
-            auto nearest = std::ranges::min_element(platforms, {}, [&](Entity* platform) {
-                return std::fabs(HomeOf(platform) - wanted._x);
-            });
+            auto nearest = std::ranges::min_element(
+                platforms, {}, [&](Entity* platform) { return std::fabs(HomeOf(platform) - wanted._x); });
             if (nearest == platforms.end())
                 continue;
             if (move.ride && wanted == move.platforms.front())
@@ -344,10 +345,7 @@ private:
         drive->pauseTimer.Stop();
         TransformOf(platform).SetTranslation({end._x + outward * PastEnd, end._y});
     }
-    static std::string Prefix(const std::string& kind)
-    {
-        return kind.starts_with("Mushroom") ? "Mushroom" : kind;
-    }
+    static std::string Prefix(const std::string& kind) { return kind.starts_with("Mushroom") ? "Mushroom" : kind; }
     float HomeOf(Entity* platform) const
     {
         const auto* drive = platform->Get<BehaviorMovementAI>(BehaviorType);
@@ -394,8 +392,7 @@ public:
             if (turn - restedAt_ >= waits_.second)
                 Walk(true, Stage::Leaving);
             break;
-        case Stage::Leaving:
-            break;
+        case Stage::Leaving: break;
         }
     }
 
@@ -418,7 +415,8 @@ private:
     bool RestingAtFarEnd() const
     {
         const auto* body = platform_->Get<RigidBody>(RigidBodyType);
-        return body && body->_velocity._x == 0.0f && std::fabs(TransformOf(platform_)._translation._x - setOffX_) > 1.0f;
+        return body && body->_velocity._x == 0.0f &&
+               std::fabs(TransformOf(platform_)._translation._x - setOffX_) > 1.0f;
     }
 
     LevelWorld& world_;
@@ -460,8 +458,8 @@ Outcome Play(LevelWorld& world, const RouteMove& move, std::vector<float> jumps,
         PlayerController& controller = *world.controller;
         if (world.jumpHeld && body._velocity._y < 0.0f)
             world.Key(GLFW_KEY_SPACE, false); // players let go of jump on the way down
-        const bool inBobTurn = (body._velocity._y == 0.0f) == (bobTurn == 0) ||
-                               controller.Has(PlayerController::Airborne);
+        const bool inBobTurn =
+            (body._velocity._y == 0.0f) == (bobTurn == 0) || controller.Has(PlayerController::Airborne);
         if (!jumps.empty() && reached(jumps.front()) && inBobTurn) {
             if (!jumped)
                 outcome.speed = std::fabs(world.Hero()._x - lastX);
@@ -606,12 +604,11 @@ int CheckGoop(LevelWorld& world, const Totals& totals, float speed)
         if (edge > CreditsX)
             continue;
         const float lastTakeOff = edge - world.collider->_radius;
-        const bool ridden = std::ranges::any_of(totals.rides, [&](const std::pair<float, float>& ride) {
-            return ride.first < edge && edge < ride.second;
-        });
+        const bool ridden = std::ranges::any_of(
+            totals.rides, [&](const std::pair<float, float>& ride) { return ride.first < edge && edge < ride.second; });
         const bool planned = ridden || std::ranges::any_of(totals.latestTakeOffs, [&](float latest) {
-            return latest <= lastTakeOff && latest >= lastTakeOff - speed;
-        });
+                                 return latest <= lastTakeOff && latest >= lastTakeOff - speed;
+                             });
         if (!planned) {
             std::printf("  FAIL goop at x %.2f: no jump window ends in the last turn before it (x %.2f)\n", edge,
                         lastTakeOff);
@@ -684,7 +681,8 @@ int main(int argc, char** argv)
             const float speed = Play(world, route.moves.front(), route.moves.front().MiddleJumps(), 0).speed;
             std::printf("take-offs that get through with the landing room, two walking turns apart:\n");
             for (const RouteMove& move : route.moves)
-                if ((move.OnMainPath() || move.recovery || move.alternative) && move.name.find(only) != std::string::npos)
+                if ((move.OnMainPath() || move.recovery || move.alternative) &&
+                    move.name.find(only) != std::string::npos)
                     Scan(world, scenery, move, 2.0f * speed);
             return 0;
         }

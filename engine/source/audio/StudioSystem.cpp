@@ -258,7 +258,8 @@ void StudioSystem::BuildEvents()
     }
     // Only the level music has a parameter the game drives.
     if (auto level = events_.find("Level01"); level != events_.end())
-        Check(level->second.slots[0].description.GetParameterDescriptionByName("FadeOut", &level->second.slots[0].parameter),
+        Check(level->second.slots[0].description.GetParameterDescriptionByName("FadeOut",
+                                                                               &level->second.slots[0].parameter),
               EventSubject(level->first));
 }
 
@@ -484,10 +485,22 @@ void StudioSystem::RestoreSettings()
     }
 }
 
-void StudioSystem::VolumeSetVCAMute(int selector) { SetVcaVolume(selector, 0.0f); }
-void StudioSystem::VolumeSetVCALow(int selector) { SetVcaVolume(selector, 0.33f); }
-void StudioSystem::VolumeSetVCAMed(int selector) { SetVcaVolume(selector, 0.66f); }
-void StudioSystem::VolumeSetVCAHi(int selector) { SetVcaVolume(selector, 1.0f); }
+void StudioSystem::VolumeSetVCAMute(int selector)
+{
+    SetVcaVolume(selector, 0.0f);
+}
+void StudioSystem::VolumeSetVCALow(int selector)
+{
+    SetVcaVolume(selector, 0.33f);
+}
+void StudioSystem::VolumeSetVCAMed(int selector)
+{
+    SetVcaVolume(selector, 0.66f);
+}
+void StudioSystem::VolumeSetVCAHi(int selector)
+{
+    SetVcaVolume(selector, 1.0f);
+}
 
 float StudioSystem::VolumeGetVCA(const char* name)
 {
@@ -564,15 +577,24 @@ void StudioSystem::OnFocusChange(EventData data)
         Play("PauseState");
 }
 
-void StudioSystem::HandlePlay(EventData data) { Play(static_cast<const char*>(data)); }
+void StudioSystem::HandlePlay(EventData data)
+{
+    Play(static_cast<const char*>(data));
+}
 void StudioSystem::HandlePlace(EventData data)
 {
     if (const auto* placement = static_cast<const Placement*>(data))
         Place(placement->name, placement->position);
 }
 
-void StudioSystem::HandleStop(EventData data) { Stop(static_cast<const char*>(data)); }
-void StudioSystem::HandleToggleMute(EventData data) { ToggleMute(static_cast<const char*>(data)); }
+void StudioSystem::HandleStop(EventData data)
+{
+    Stop(static_cast<const char*>(data));
+}
+void StudioSystem::HandleToggleMute(EventData data)
+{
+    ToggleMute(static_cast<const char*>(data));
+}
 
 void StudioSystem::HandleParam(EventData data)
 {
@@ -596,9 +618,21 @@ void WithSelector(EventData data, Apply apply)
 }
 } // namespace
 
-void StudioSystem::HandleVcaLow(EventData data) { WithSelector(data, [this](int s) { VolumeSetVCALow(s); }); }
-void StudioSystem::HandleVcaMed(EventData data) { WithSelector(data, [this](int s) { VolumeSetVCAMed(s); }); }
-void StudioSystem::HandleVcaHi(EventData data) { WithSelector(data, [this](int s) { VolumeSetVCAHi(s); }); }
-void StudioSystem::HandleVcaMute(EventData data) { WithSelector(data, [this](int s) { VolumeSetVCAMute(s); }); }
+void StudioSystem::HandleVcaLow(EventData data)
+{
+    WithSelector(data, [this](int s) { VolumeSetVCALow(s); });
+}
+void StudioSystem::HandleVcaMed(EventData data)
+{
+    WithSelector(data, [this](int s) { VolumeSetVCAMed(s); });
+}
+void StudioSystem::HandleVcaHi(EventData data)
+{
+    WithSelector(data, [this](int s) { VolumeSetVCAHi(s); });
+}
+void StudioSystem::HandleVcaMute(EventData data)
+{
+    WithSelector(data, [this](int s) { VolumeSetVCAMute(s); });
+}
 
 } // namespace Tovel

@@ -26,8 +26,7 @@ constexpr DebugKey DebugKeys[] = {
 
 std::unordered_set<const BehaviorCamera*> BehaviorCamera::live_;
 
-BehaviorCamera::BehaviorCamera(std::string name, float zoom)
-    : Behavior(std::move(name)), zoom(zoom), defaultZoom(zoom)
+BehaviorCamera::BehaviorCamera(std::string name, float zoom) : Behavior(std::move(name)), zoom(zoom), defaultZoom(zoom)
 {
     live_.insert(this);
     Subscribe<&BehaviorCamera::OnRequestCamera>(requestCamera, this);

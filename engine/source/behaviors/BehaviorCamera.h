@@ -54,10 +54,10 @@ public:
     Vector2D position;
     float zoom;
     float defaultZoom;
-    float panSpeed = 0.00501f;  // per turn, per unit of extent
-    float zoomSpeed = 0.0835f;  // per turn
+    float panSpeed = 0.00501f; // per turn, per unit of extent
+    float zoomSpeed = 0.0835f; // per turn
     BehaviorCameraFollowee* followee = nullptr;
-    float smoothing = 0.15f;    // share of the remaining distance covered per turn
+    float smoothing = 0.15f; // share of the remaining distance covered per turn
 
 private:
     void ApplyDebugMoves();

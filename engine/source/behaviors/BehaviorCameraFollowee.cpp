@@ -37,7 +37,9 @@ void BehaviorCameraFollowee::OnRequestFollowee(EventData)
     Director::Get().Queue(announceCameraFollowee, this);
 }
 
-void BehaviorCameraFollowee::OnCollide(EventData) {}
+void BehaviorCameraFollowee::OnCollide(EventData)
+{
+}
 
 void BehaviorCameraFollowee::Update(EventData)
 {

@@ -40,8 +40,8 @@ BehaviorCollectableCounter::~BehaviorCollectableCounter()
             entities.DestroyEntity(name);
 }
 
-Transform* BehaviorCollectableCounter::AddDisplayEntity(const std::string& name, const std::string& image,
-                                                        float depth, Vector2D scale)
+Transform* BehaviorCollectableCounter::AddDisplayEntity(const std::string& name, const std::string& image, float depth,
+                                                        Vector2D scale)
 {
     Entity* entity = EntityManager::Get().CreateEntity(name, false);
     // A second counter finds the names taken: the entity manager does not

@@ -43,10 +43,10 @@ public:
     float backdropScale = 1.0f;
     float spacing = 0.125f;
     uint16_t shown = 0;
-    Vector2D anchor{-2.45f, -0.93f};          // from the view's top-right corner
-    Vector2D backdropOffset{-0.1f, 0.07f};    // from the anchor
-    Vector2D gridOrigin;                      // from the anchor, computed from the columns
-    Vector2D numberOffset{1.384f, -0.66f};    // from the anchor: centred under the backdrop's leaf
+    Vector2D anchor{-2.45f, -0.93f};       // from the view's top-right corner
+    Vector2D backdropOffset{-0.1f, 0.07f}; // from the anchor
+    Vector2D gridOrigin;                   // from the anchor, computed from the columns
+    Vector2D numberOffset{1.384f, -0.66f}; // from the anchor: centred under the backdrop's leaf
     float numberHeight = 0.4f;
     Transform* backdrop = nullptr;
     std::array<Transform*, IconCount> icons{};

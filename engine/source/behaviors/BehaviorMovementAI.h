@@ -40,9 +40,9 @@ public:
 private:
     struct Rider {
         RigidBody* body;
-        int turnsLeft;      // turns still carried without a new contact
-        bool boarding;      // its velocity is not yet relative to the platform
-        Vector2D lent;      // the speed lent at the last step
+        int turnsLeft; // turns still carried without a new contact
+        bool boarding; // its velocity is not yet relative to the platform
+        Vector2D lent; // the speed lent at the last step
     };
     // Gives every rider this step's `platformSpeed`; a rider gone takes the last one along.
     void Carry(Vector2D platformSpeed);

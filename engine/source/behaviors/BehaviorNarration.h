@@ -16,9 +16,9 @@ class BehaviorNarration : public BehaviorSystem::Behavior {
 public:
     static constexpr int LineCount = 12;
     static constexpr std::array<const char*, LineCount> Lines = {
-        "Narrator_OnceUpon",    "Narrator_AsASlime",  "Narrator_MushroomRoom", "Narrator_BouncyMush",
-        "Narrator_NotEnough",   "Narrator_ShinyLeaves", "Narrator_DeathGoop",  "Narrator_FloatingPlat",
-        "Narrator_PlatCarry",   "Narrator_Midpoint",  "Narrator_AlmostDone",   "Narrator_RollCredits",
+        "Narrator_OnceUpon",  "Narrator_AsASlime",    "Narrator_MushroomRoom", "Narrator_BouncyMush",
+        "Narrator_NotEnough", "Narrator_ShinyLeaves", "Narrator_DeathGoop",    "Narrator_FloatingPlat",
+        "Narrator_PlatCarry", "Narrator_Midpoint",    "Narrator_AlmostDone",   "Narrator_RollCredits",
     };
     static constexpr const char* SubtitleName = "Subtitle";
     static constexpr float SubtitlePixelsPerUnit = 160.0f;

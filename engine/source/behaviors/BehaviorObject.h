@@ -42,7 +42,7 @@ public:
 
     float savedInvMass = 0.0f;
     bool grinding = false;
-    bool pushed = false;    // pushed sideways since the last step
+    bool pushed = false;      // pushed sideways since the last step
     bool heroOnTop = false;   // touched from above, and not left since
     bool againstWall = false; // pushed against the level's side, and not left since
 

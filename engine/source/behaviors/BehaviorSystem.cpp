@@ -2,7 +2,9 @@
 
 namespace Tovel {
 
-BehaviorSystem::Behavior::Behavior(std::string name) : Component(std::move(name), BehaviorType) {}
+BehaviorSystem::Behavior::Behavior(std::string name) : Component(std::move(name), BehaviorType)
+{
+}
 
 BehaviorSystem::Behavior::~Behavior()
 {

@@ -253,8 +253,7 @@ void PlayerController::OnPress(EventData data)
             Clear(Airborne);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (Has(LeftHeld) && Has(RightHeld)) {
@@ -293,8 +292,7 @@ void PlayerController::OnRelease(EventData data)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
     if (!Has(LeftHeld) && !Has(RightHeld) && !Has(JumpHeld)) {

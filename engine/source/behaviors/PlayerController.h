@@ -27,13 +27,13 @@ public:
     };
 
     // Per-turn tuning; the level is built around these numbers.
-    static constexpr float FallingSpeed = -0.035f;     // below it the hero counts as falling
-    static constexpr float RejumpSpeed = 0.0035f;      // a new jump needs a vertical speed below it
+    static constexpr float FallingSpeed = -0.035f; // below it the hero counts as falling
+    static constexpr float RejumpSpeed = 0.0035f;  // a new jump needs a vertical speed below it
     static constexpr float GroundBrake = 0.5f;
-    static constexpr float AirPushShare = 0.5f;        // of jump_accel
+    static constexpr float AirPushShare = 0.5f; // of jump_accel
     static constexpr float IgnoredBrake = 0.2f;
     static constexpr float IgnoredStopSpeed = 0.1f;
-    static constexpr uint32_t AirPushLimit = 2;        // ground pushes under which the air push is given
+    static constexpr uint32_t AirPushLimit = 2; // ground pushes under which the air push is given
     static constexpr uint32_t RaveSparklesAbove = 60;
     static constexpr uint32_t CompletionEffectsAbove = 99;
 

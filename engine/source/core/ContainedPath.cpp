@@ -47,8 +47,7 @@ bool IsInside(const fs::path& path, const fs::path& root)
 
 } // namespace
 
-std::optional<std::string> JoinInside(const std::string& folder, const std::string& relative,
-                                      const std::string& root)
+std::optional<std::string> JoinInside(const std::string& folder, const std::string& relative, const std::string& root)
 {
     const fs::path tail(relative);
     if (relative.empty() || tail.is_absolute() || tail.has_root_name())

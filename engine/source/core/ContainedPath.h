@@ -19,7 +19,7 @@ namespace Tovel {
 // folder + "/" + relative, normalised; nothing when relative is empty or
 // absolute, or when the result lies outside root.
 [[nodiscard]] std::optional<std::string> JoinInside(const std::string& folder, const std::string& relative,
-                                      const std::string& root);
+                                                    const std::string& root);
 
 // A name that the asset folders can resolve: not empty, relative, no ".." step.
 [[nodiscard]] bool IsPlainAssetName(std::string_view name);

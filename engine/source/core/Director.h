@@ -69,7 +69,7 @@ public:
     Director& operator=(const Director&) = delete;
 
     template <class Object, class Class, class Result>
-        requires std::derived_from<Object, Class>
+    requires std::derived_from<Object, Class>
     bool AddListener(EventId id, Object* object, Result (Class::*method)(EventData), std::string_view registrant)
     {
         return AddListener(id, static_cast<Class*>(object), KeyOf(method), &InvokeMember<Class, Result>, registrant);
@@ -80,7 +80,7 @@ public:
     }
 
     template <class Object, class Class, class Result>
-        requires std::derived_from<Object, Class>
+    requires std::derived_from<Object, Class>
     bool RemoveListener(EventId id, Object* object, Result (Class::*method)(EventData))
     {
         return RemoveListener(id, static_cast<Class*>(object), KeyOf(method));
@@ -91,14 +91,14 @@ public:
     }
 
     template <class Object, class Class, class Result, size_t N>
-        requires std::derived_from<Object, Class>
+    requires std::derived_from<Object, Class>
     void AddListeners(Object* object, const ListenerEntry<Class, Result> (&table)[N], std::string_view registrant)
     {
         for (const ListenerEntry<Class, Result>& entry : table)
             AddListener(entry.id, object, entry.handler, registrant);
     }
     template <class Object, class Class, class Result, size_t N>
-        requires std::derived_from<Object, Class>
+    requires std::derived_from<Object, Class>
     void RemoveListeners(Object* object, const ListenerEntry<Class, Result> (&table)[N])
     {
         for (const ListenerEntry<Class, Result>& entry : table)

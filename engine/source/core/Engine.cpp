@@ -34,18 +34,9 @@ std::vector<Engine::SystemAccessor> Engine::GameSystems()
 {
     // Construction order decides the order of every Init, Update and Shutdown.
     return {
-        &Access<GraphicsSystem>,
-        &Access<StudioSystem>,
-        &Access<BehaviorSystem>,
-        &Access<InputSystem>,
-        &Access<CollisionManager>,
-        &Access<PhysicsManager>,
-        &Access<MetaManager>,
-        &Access<MenuSystem>,
-        &Access<SceneManager>,
-        &Access<ParticleSystem>,
-        &Access<EntityManager>,
-        &Access<frameController>,
+        &Access<GraphicsSystem>,   &Access<StudioSystem>,   &Access<BehaviorSystem>, &Access<InputSystem>,
+        &Access<CollisionManager>, &Access<PhysicsManager>, &Access<MetaManager>,    &Access<MenuSystem>,
+        &Access<SceneManager>,     &Access<ParticleSystem>, &Access<EntityManager>,  &Access<frameController>,
     };
 }
 

@@ -296,7 +296,9 @@ Settings& Settings::Get()
     return settings;
 }
 
-Settings::Settings() : document_(std::make_unique<Document>()) {}
+Settings::Settings() : document_(std::make_unique<Document>())
+{
+}
 
 Settings::~Settings() = default;
 
@@ -367,8 +369,10 @@ void Settings::Read()
         return;
     auto broken = [this, &file](const std::string& reason) {
         readCleanly_ = false;
-        Trace::Print(Trace::MODERATE, "Settings: \"%s\" cannot be used (%s); the defaults hold until the next change "
-                                      "replaces it", file.c_str(), reason.c_str());
+        Trace::Print(Trace::MODERATE,
+                     "Settings: \"%s\" cannot be used (%s); the defaults hold until the next change "
+                     "replaces it",
+                     file.c_str(), reason.c_str());
     };
     if (read == ReadResult::Failed) {
         broken(why);

@@ -14,8 +14,14 @@ namespace {
 int threshold = MODERATE;
 }
 
-void SetThreshold(int level) { threshold = level; }
-int Threshold() { return threshold; }
+void SetThreshold(int level)
+{
+    threshold = level;
+}
+int Threshold()
+{
+    return threshold;
+}
 
 const char* Prefix(int level)
 {

@@ -22,7 +22,10 @@ public:
     Component* GetComponent(int32_t type, std::string_view name = {}) const;
     bool HasComponent(int32_t type, std::string_view name = {}) const { return GetComponent(type, name) != nullptr; }
     template <class T>
-    T* Get(int32_t type, std::string_view name = {}) const { return dynamic_cast<T*>(GetComponent(type, name)); }
+    T* Get(int32_t type, std::string_view name = {}) const
+    {
+        return dynamic_cast<T*>(GetComponent(type, name));
+    }
     void DestroyComponents();
 
     size_t ComponentCount() const { return _components.size(); }

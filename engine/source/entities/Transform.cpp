@@ -58,10 +58,8 @@ const Matrix4& Transform::GetModelMatrix()
         const float sy = _scale._y;
         // T * R * S with R = columns (c, -s), (s, c): clockwise for positive angles.
         modelMatrix = {
-            c * sx, -s * sx, 0.0f, 0.0f,
-            s * sy, c * sy, 0.0f, 0.0f,
-            0.0f, 0.0f, 1.0f, 0.0f,
-            _translation._x, _translation._y, 0.0f, 1.0f,
+            c * sx, -s * sx, 0.0f, 0.0f, s * sy,          c * sy,          0.0f, 0.0f,
+            0.0f,   0.0f,    1.0f, 0.0f, _translation._x, _translation._y, 0.0f, 1.0f,
         };
         changed = false;
     }

@@ -10,8 +10,18 @@ struct Vector2D {
     friend Vector2D operator-(Vector2D a, Vector2D b) { return {a._x - b._x, a._y - b._y}; }
     friend Vector2D operator*(Vector2D a, float s) { return {a._x * s, a._y * s}; }
     friend Vector2D operator*(float s, Vector2D a) { return {a._x * s, a._y * s}; }
-    Vector2D& operator+=(Vector2D b) { _x += b._x; _y += b._y; return *this; }
-    Vector2D& operator-=(Vector2D b) { _x -= b._x; _y -= b._y; return *this; }
+    Vector2D& operator+=(Vector2D b)
+    {
+        _x += b._x;
+        _y += b._y;
+        return *this;
+    }
+    Vector2D& operator-=(Vector2D b)
+    {
+        _x -= b._x;
+        _y -= b._y;
+        return *this;
+    }
     // Component-wise float equality: a NaN never equals anything.
     friend bool operator==(Vector2D a, Vector2D b) { return a._x == b._x && a._y == b._y; }
 };

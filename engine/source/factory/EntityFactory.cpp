@@ -155,8 +155,8 @@ void EntityFactory::BuildArchetypes()
 
     Entity* mushroom = entities.CreateEntity("Mushroom", true);
     mushroom->AddComponent(MakeTransform("Mushroom Transform"));
-    mushroom->AddComponent(
-        CollisionManager::Get().CreateCircle(0.45f, ColliderCategory::Stationary, true, {0.0f, 0.5f}, "Mushroom Collider"));
+    mushroom->AddComponent(CollisionManager::Get().CreateCircle(0.45f, ColliderCategory::Stationary, true, {0.0f, 0.5f},
+                                                                "Mushroom Collider"));
 
     Entity* collectable = entities.CreateEntity("Collectable", true);
     Transform* leafPlace = MakeTransform("Transform");
@@ -181,7 +181,8 @@ void EntityFactory::BuildArchetypes()
     rock->AddComponent(MakeStillBody(0.5f, "RigidBody"));
     rock->AddComponent(
         MakeTemplateBox({0.1f, 0.8f}, ColliderCategory::Object, {0.0f, -0.1f}, "Rock Box-ground Collider", true));
-    rock->AddComponent(MakeTemplateBox({0.8f, 0.8f}, ColliderCategory::ObjectBody, {0.0f, -0.1f}, "Rock Box Collider", true));
+    rock->AddComponent(
+        MakeTemplateBox({0.8f, 0.8f}, ColliderCategory::ObjectBody, {0.0f, -0.1f}, "Rock Box Collider", true));
     rock->AddComponent(MakeDetachedSprite("Props/props_platforms_rock_256.png", 17.0f));
 
     Entity* platform = entities.CreateEntity("Moving_Platform", true);
@@ -306,7 +307,8 @@ void EntityFactory::OnButtonAudioSwitch(EventData data)
     const int code = *static_cast<const int*>(data);
     const int row = code / 10;
     const int slot = code % 10;
-    if (code < 0 || row >= static_cast<int>(volumeButtons_.size()) || slot >= static_cast<int>(volumeButtons_[0].size()))
+    if (code < 0 || row >= static_cast<int>(volumeButtons_.size()) ||
+        slot >= static_cast<int>(volumeButtons_[0].size()))
         return;
     for (BehaviorButton* button : volumeButtons_[row])
         if (button)

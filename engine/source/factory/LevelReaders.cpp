@@ -20,8 +20,6 @@
 #include "physics/CollisionManager.h"
 #include "physics/RigidBody.h"
 
-
-
 namespace Tovel {
 
 namespace {
@@ -113,8 +111,7 @@ Entity* ReadMushroom(EntityFactory& factory, const std::string& file)
     const Vector2D position = data.Pair("_x", "_y", {});
     const float bounce = data.Number("bounce", 0.0f);
     const float bounceAngle = data.Number("bounceAngle", 0.0f);
-    Entity* mushroom =
-        SpawnArchetype(factory, "Mushroom", name + "_" + std::to_string(++ReaderCounters().mushrooms));
+    Entity* mushroom = SpawnArchetype(factory, "Mushroom", name + "_" + std::to_string(++ReaderCounters().mushrooms));
     if (!mushroom)
         return nullptr;
     if (auto* collider = mushroom->Get<Collider>(ColliderType)) {

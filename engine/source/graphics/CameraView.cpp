@@ -48,9 +48,9 @@ WorldRect ViewRect(const Matrix4& viewProjection)
 {
     const Matrix4& m = viewProjection;
     // Clip x is then m[0] x + m[12], clip y m[5] y + m[13], and w is 1.
-    const bool flat = m[1] == 0.0f && m[3] == 0.0f && m[4] == 0.0f && m[7] == 0.0f && m[15] == 1.0f &&
-                      m[0] != 0.0f && m[5] != 0.0f && std::isfinite(m[0]) && std::isfinite(m[5]) &&
-                      std::isfinite(m[12]) && std::isfinite(m[13]);
+    const bool flat = m[1] == 0.0f && m[3] == 0.0f && m[4] == 0.0f && m[7] == 0.0f && m[15] == 1.0f && m[0] != 0.0f &&
+                      m[5] != 0.0f && std::isfinite(m[0]) && std::isfinite(m[5]) && std::isfinite(m[12]) &&
+                      std::isfinite(m[13]);
     if (!flat) {
         constexpr float far = std::numeric_limits<float>::infinity();
         return {-far, -far, far, far};

@@ -74,8 +74,22 @@ void GlyphText::Draw()
 {
     static constexpr float White[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (const Placed& glyph : Layout()) {
-        const float model[16] = {glyph.width, 0, 0, 0, 0, glyph.height, 0, 0, 0, 0, 1, 0,
-                                 glyph.left + glyph.width / 2.0f, glyph.bottom + glyph.height / 2.0f, 0, 1};
+        const float model[16] = {glyph.width,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 glyph.height,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 1,
+                                 0,
+                                 glyph.left + glyph.width / 2.0f,
+                                 glyph.bottom + glyph.height / 2.0f,
+                                 0,
+                                 1};
         DrawInstanceBatch({model, White, glyph.texture, 1});
     }
 }

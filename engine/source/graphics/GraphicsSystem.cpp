@@ -41,7 +41,9 @@ void RememberGlfwError(int, const char* description)
     lastGlfwError = description ? description : "";
 }
 
-void IgnoreGlfwError(int, const char*) {}
+void IgnoreGlfwError(int, const char*)
+{
+}
 
 // The GL driver's libraries stay loaded until exit even after GLFW lets go of
 // them, so that the allocations they keep for the process can still be named

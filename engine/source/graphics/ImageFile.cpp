@@ -79,7 +79,8 @@ ImageFile ImageFile::Decode(std::span<const uint8_t> bytes, const std::string& n
     }
     // FreeImage only reads a stream it is given memory for.
     const std::unique_ptr<FIMEMORY, decltype(&FreeImage_CloseMemory)> stream(
-        FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())), &FreeImage_CloseMemory);
+        FreeImage_OpenMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())),
+        &FreeImage_CloseMemory);
     const FREE_IMAGE_FORMAT format = stream ? FreeImage_GetFileTypeFromMemory(stream.get(), 0) : FIF_UNKNOWN;
     if (format != FIF_PNG && format != FIF_JPEG) {
         Trace::Print(Trace::MODERATE, "Image \"%s\" is not a PNG or JPEG file; not loaded", name.c_str());
@@ -94,8 +95,8 @@ ImageFile ImageFile::Decode(std::span<const uint8_t> bytes, const std::string& n
         return {};
     }
     if (width > kMaxSide || height > kMaxSide || static_cast<uint64_t>(width) * height > kMaxPixels) {
-        Trace::Print(Trace::MODERATE, "Image \"%s\" is %u x %u pixels, more than the %u x %u limit", name.c_str(), width,
-                     height, kMaxSide, kMaxSide);
+        Trace::Print(Trace::MODERATE, "Image \"%s\" is %u x %u pixels, more than the %u x %u limit", name.c_str(),
+                     width, height, kMaxSide, kMaxSide);
         return {};
     }
 
@@ -135,14 +136,10 @@ const unsigned char* ImageFile::Pixels() const
 ImageFile::Kind ImageFile::KindByName(const std::string& path)
 {
     switch (FreeImage_GetFIFFromFilename(path.c_str())) {
-    case FIF_PNG:
-        return Kind::Png;
-    case FIF_JPEG:
-        return Kind::Jpeg;
-    case FIF_UNKNOWN:
-        return Kind::Unknown;
-    default:
-        return Kind::Other;
+    case FIF_PNG: return Kind::Png;
+    case FIF_JPEG: return Kind::Jpeg;
+    case FIF_UNKNOWN: return Kind::Unknown;
+    default: return Kind::Other;
     }
 }
 

@@ -55,7 +55,8 @@ float Dot(Vec3 a, Vec3 b)
 }
 } // namespace
 
-Matrix4 LookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX, float upY, float upZ)
+Matrix4 LookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX, float upY,
+               float upZ)
 {
     const Vec3 eye{eyeX, eyeY, eyeZ};
     const Vec3 forward = Normalise({centreX - eyeX, centreY - eyeY, centreZ - eyeZ});

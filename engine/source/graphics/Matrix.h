@@ -8,7 +8,8 @@ Matrix4 IdentityMatrix();
 Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
 Matrix4 Orthographic(float left, float right, float bottom, float top, float zNear, float zFar);
 // Right-handed view matrix looking from eye toward centre.
-Matrix4 LookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX, float upY, float upZ);
+Matrix4 LookAt(float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX, float upY,
+               float upZ);
 // The inverse of m; the identity when m is singular.
 Matrix4 Inverse(const Matrix4& m);
 // Applies m to the point (x, y, z, w).

@@ -56,7 +56,8 @@ GLuint CompileShader(const std::string& path, GLenum kind, std::string& problem)
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE)
-        Keep(problem, "shader \"" + path + "\" failed to compile: " + InfoLog(shader, glGetShaderiv, glGetShaderInfoLog));
+        Keep(problem,
+             "shader \"" + path + "\" failed to compile: " + InfoLog(shader, glGetShaderiv, glGetShaderInfoLog));
     return shader;
 }
 

@@ -296,8 +296,7 @@ void SkeletonDrawable::AddAttachment(const Skeletal::Slot& slot, const Skeletal:
     case Skeletal::AttachmentKind::Clipping:
         clipper_.Begin(*skeleton_, slot, static_cast<const Skeletal::ClippingAttachment&>(attachment));
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -27,8 +27,8 @@ struct SkeletonVertex {
 // What one pair of skeleton and atlas files holds; shared by a drawable and
 // its clones, freed with the last of them.
 struct SkeletonAssets {
-    std::unique_ptr<Skeletal::Atlas> atlas;           // null when unreadable
-    std::unique_ptr<Skeletal::SkeletonData> data;     // null when unreadable
+    std::unique_ptr<Skeletal::Atlas> atlas;       // null when unreadable
+    std::unique_ptr<Skeletal::SkeletonData> data; // null when unreadable
 };
 
 // A skeletal animation on its owner: follows the owner's Transform, turns
@@ -71,7 +71,8 @@ public:
     float timeScale = 1.0f;
 
 private:
-    void AddAttachment(const Skeletal::Slot& slot, const Skeletal::Attachment& attachment, const SkeletonVertex& colour);
+    void AddAttachment(const Skeletal::Slot& slot, const Skeletal::Attachment& attachment,
+                       const SkeletonVertex& colour);
     // Indexed triangles into the shared batch, clipped while a clip is on.
     void AddTriangles(const Texture* page, SkeletonVertex vertex, std::span<const float> positions,
                       std::span<const float> uvs, std::span<const uint16_t> triangles);
@@ -85,7 +86,7 @@ private:
     std::vector<float> worldVertices_;
     Skeletal::SkeletonClipping clipper_;
     std::vector<Skeletal::ClippedVertex> clipped_;
-    std::string lastMissing_; // reported once, not every frame it is asked for
+    std::string lastMissing_;    // reported once, not every frame it is asked for
     bool imagesMissing_ = false; // the last Prepare met attachments without their atlas region
 };
 

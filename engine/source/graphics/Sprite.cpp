@@ -8,7 +8,6 @@
 
 namespace Tovel {
 
-
 Sprite::Sprite(const std::string& path, float depth)
     : Component("Sprite", DrawableType), IDrawable(depth),
       textureRef(GraphicsSystem::Get().CreateTextureRef(path, {0.0f, 0.0f}, 0)), model(IdentityMatrix())

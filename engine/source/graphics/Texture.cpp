@@ -41,8 +41,8 @@ std::vector<unsigned char> KeyedPixels(const ImageFile& image, int32_t colourKey
     const auto topDown = image.TopDownRgba();
     const size_t rowBytes = static_cast<size_t>(image.Width()) * 4;
     std::vector<unsigned char> pixels(rowBytes * image.Height());
-    const unsigned char key[3] = {static_cast<unsigned char>(colourKey >> 16), static_cast<unsigned char>(colourKey >> 8),
-                                  static_cast<unsigned char>(colourKey)};
+    const unsigned char key[3] = {static_cast<unsigned char>(colourKey >> 16),
+                                  static_cast<unsigned char>(colourKey >> 8), static_cast<unsigned char>(colourKey)};
     for (unsigned row = 0; row < image.Height(); ++row) {
         unsigned char* target = pixels.data() + rowBytes * (image.Height() - 1 - row);
         std::memcpy(target, topDown.get() + rowBytes * row, rowBytes);
@@ -89,8 +89,8 @@ LoadedTexture LoadTexture(const std::string& path, int internalFormat, int32_t c
     } else {
         const UploadFormat format = ChooseFormat(ImageFile::KindByName(path), image.BitsPerPixel(), internalFormat);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, format.internal, result.width, result.height, 0, format.source,
-                     GL_UNSIGNED_BYTE, image.Pixels());
+        glTexImage2D(GL_TEXTURE_2D, 0, format.internal, result.width, result.height, 0, format.source, GL_UNSIGNED_BYTE,
+                     image.Pixels());
     }
     glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -11,7 +11,8 @@ namespace Tovel {
 namespace {
 
 constexpr std::pair<std::string_view, InputAction> ActionNames[] = {
-    {"Jump", Jump}, {"WalkLeft", WalkLeft}, {"Duck", Duck}, {"WalkRight", WalkRight}, {"Spell", Spell}, {"Pause", Pause},
+    {"Jump", Jump},           {"WalkLeft", WalkLeft}, {"Duck", Duck},
+    {"WalkRight", WalkRight}, {"Spell", Spell},       {"Pause", Pause},
 };
 constexpr std::string_view MenuCommandNames[MenuCommandCount] = {"Previous", "Next", "Press", "Back"};
 
@@ -96,7 +97,8 @@ bool BindingTable::Load(const std::string& path)
             Action read{*action, name, ReadCodes(fields, entry, "keys", key), ReadCodes(fields, entry, "pad", pad)};
             // A key belongs to one action: the first to name it keeps it.
             std::erase_if(read.keys, [this](int code) {
-                return std::ranges::any_of(actions_, [code](const Action& a) { return std::ranges::count(a.keys, code); });
+                return std::ranges::any_of(actions_,
+                                           [code](const Action& a) { return std::ranges::count(a.keys, code); });
             });
             if (read.keys.size() > KeySlots) {
                 fields.Note("action '" + name + "' names more keys than the controls page shows");

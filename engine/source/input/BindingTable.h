@@ -28,7 +28,7 @@ public:
 
     struct Action {
         InputAction action;
-        std::string name; // "WalkLeft"
+        std::string name;      // "WalkLeft"
         std::vector<int> keys; // key codes, at most KeySlots
         std::vector<int> pad;  // pad codes
     };
@@ -43,9 +43,9 @@ public:
     const std::vector<int>& MenuCodes(MenuCommand command) const { return menu_[static_cast<int>(command)]; }
     std::vector<MenuCommand> MenuCommandsOf(int code) const;
 
-    int KeyCode(std::string_view name) const;    // -1 when unknown
-    std::string KeyName(int code) const;         // empty when unknown
-    int PadCode(std::string_view name) const;    // -1 when unknown
+    int KeyCode(std::string_view name) const; // -1 when unknown
+    std::string KeyName(int code) const;      // empty when unknown
+    int PadCode(std::string_view name) const; // -1 when unknown
     std::string PadName(int code) const;
     static bool IsPadCode(int code) { return code >= PadCodeBase && code < PadCodeBase + PadControlCount; }
     // Reserved keys keep their fixed meanings (Escape cancels a rebinding,

@@ -201,12 +201,17 @@ void InputManager::ShiftPress(int code)
     case GLFW_KEY_3: request = &SceneIndex::Level; break;
     case GLFW_KEY_4: request = &SceneIndex::Intro; break;
     // Kept free: they name no scene, so they neither select nor request one.
-    case GLFW_KEY_0: case GLFW_KEY_5: case GLFW_KEY_6: case GLFW_KEY_A: case GLFW_KEY_B: case GLFW_KEY_D:
-    case GLFW_KEY_S: case GLFW_KEY_T: case GLFW_KEY_Z: case GLFW_KEY_ESCAPE:
-        return;
-    default:
-        sceneSelection_ = NoSceneSelection;
-        return;
+    case GLFW_KEY_0:
+    case GLFW_KEY_5:
+    case GLFW_KEY_6:
+    case GLFW_KEY_A:
+    case GLFW_KEY_B:
+    case GLFW_KEY_D:
+    case GLFW_KEY_S:
+    case GLFW_KEY_T:
+    case GLFW_KEY_Z:
+    case GLFW_KEY_ESCAPE: return;
+    default: sceneSelection_ = NoSceneSelection; return;
     }
     sceneSelection_ = *request;
     Director::Get().Queue(onSceneChange, ConstData(request));
@@ -230,7 +235,10 @@ void InputManager::AltPress(int code)
     switch (code) {
     case GLFW_KEY_R: Run(links.resetRespawnPoint); return;
     case GLFW_KEY_ENTER: Run(links.toggleFullscreen); return;
-    case GLFW_KEY_RIGHT: case GLFW_KEY_LEFT: case GLFW_KEY_DOWN: case GLFW_KEY_UP: break;
+    case GLFW_KEY_RIGHT:
+    case GLFW_KEY_LEFT:
+    case GLFW_KEY_DOWN:
+    case GLFW_KEY_UP: break;
     default: return;
     }
     if (!links.checkpoints || !links.selectCheckpoint)

@@ -27,8 +27,8 @@ struct PadState {
 // events too, with the pad codes of the binding table.
 class InputSystem : public BaseSystem {
 public:
-    static constexpr int KeyCount = 349;   // GLFW key codes 0 ... 348
-    static constexpr int ButtonCount = 8;  // GLFW mouse buttons 0 ... 7
+    static constexpr int KeyCount = 349;  // GLFW key codes 0 ... 348
+    static constexpr int ButtonCount = 8; // GLFW mouse buttons 0 ... 7
     // The left stick counts as pushed past this and as let go under the
     // second, so a stick resting near the edge does not chatter.
     static constexpr float StickPress = 0.5f;

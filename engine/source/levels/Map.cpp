@@ -126,9 +126,8 @@ std::array<float, 4> Tint(const LayerLooks& looks)
 std::array<float, 2> Alignment(const std::string& alignment)
 {
     static const std::pair<const char*, std::array<float, 2>> table[] = {
-        {"topleft", {0.0f, 0.0f}}, {"top", {0.5f, 0.0f}},    {"topright", {1.0f, 0.0f}},
-        {"left", {0.0f, 0.5f}},    {"center", {0.5f, 0.5f}}, {"right", {1.0f, 0.5f}},
-        {"bottom", {0.5f, 1.0f}},  {"bottomright", {1.0f, 1.0f}},
+        {"topleft", {0.0f, 0.0f}}, {"top", {0.5f, 0.0f}},   {"topright", {1.0f, 0.0f}}, {"left", {0.0f, 0.5f}},
+        {"center", {0.5f, 0.5f}},  {"right", {1.0f, 0.5f}}, {"bottom", {0.5f, 1.0f}},   {"bottomright", {1.0f, 1.0f}},
     };
     for (const auto& [name, anchor] : table)
         if (alignment == name)
@@ -188,8 +187,6 @@ void ChunkBoundsOf(const std::vector<Layer>& layers, int& minX, int& minY, int& 
         ChunkBoundsOf(layer.layers, minX, minY, maxX, maxY, any);
     }
 }
-
-
 
 // The quad's corners (top-left, bottom-left, bottom-right, top-right) as image
 // cells, x right and y down.
@@ -372,8 +369,9 @@ void Map::DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection,
         const Quads& kind = kinds[k];
         if (kind.tints.empty())
             continue;
-        const InstanceBatch batch{kind.matrices.data(), kind.tints.data(), layer.texture,
-                                  static_cast<uint32_t>(kind.tints.size() / 4), kind.rects.data(), k == 0};
+        const InstanceBatch batch{kind.matrices.data(), kind.tints.data(),
+                                  layer.texture,        static_cast<uint32_t>(kind.tints.size() / 4),
+                                  kind.rects.data(),    k == 0};
         DrawInstanceBatch(batch, viewProjection);
     }
 }
@@ -584,8 +582,8 @@ void Map::BuildTileLayer(const Layer& layer, const LayerLooks& looks, JsonFields
                 report.Note(named + " has a chunk of " + std::to_string(chunk.data.size()) + " cells for " +
                             std::to_string(chunk.width) + " x " + std::to_string(chunk.height) +
                             "; only the cells inside the chunk are used");
-            PlaceCells(layer, chunk.data, std::min(chunk.data.size(), cells), chunk.width,
-                       chunk.x - mapFrame.originX, chunk.y - mapFrame.originY, mapFrame, looks, report);
+            PlaceCells(layer, chunk.data, std::min(chunk.data.size(), cells), chunk.width, chunk.x - mapFrame.originX,
+                       chunk.y - mapFrame.originY, mapFrame, looks, report);
         }
         ++nextLayer;
         return;
@@ -703,8 +701,9 @@ void Map::AddTileColliders(const TileSet& set, uint32_t localId, const TileGid& 
     const float tileWidth = gid.flipDiagonal ? drawnHeight : drawnWidth;
     const float tileHeight = gid.flipDiagonal ? drawnWidth : drawnHeight;
     for (const MapObject& rect : CollisionRects(set, localId, gid, tileWidth, tileHeight, report))
-        AddCollider(index, {tile.x - tile.width / 2.0f + rect.x * s + rect.width * s / 2.0f,
-                            tile.y + tile.height / 2.0f - rect.y * s - rect.height * s / 2.0f},
+        AddCollider(index,
+                    {tile.x - tile.width / 2.0f + rect.x * s + rect.width * s / 2.0f,
+                     tile.y + tile.height / 2.0f - rect.y * s - rect.height * s / 2.0f},
                     {rect.width * s, rect.height * s});
 }
 
@@ -729,7 +728,8 @@ void Map::BuildObjectLayer(const Layer& layer, const LayerLooks& looks, JsonFiel
             object = std::move(*resolved);
         }
         if (instance.templatePath.empty() && maker.MakesKind(object.type))
-            report.Note(named + ": a \"" + object.type + "\" without its template (detached on export?) makes "
+            report.Note(named + ": a \"" + object.type +
+                        "\" without its template (detached on export?) makes "
                         "nothing in the game; keep templates attached");
         if (object.gid != 0) {
             drawn.push_back(object);
@@ -798,7 +798,8 @@ void Map::PlaceTileObject(const MapObject& object, const LayerLooks& looks, Json
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
         }
-        AddCollider(static_cast<size_t>(std::max(object.id, 0)), MapPixelToWorld((minX + maxX) / 2.0f, (minY + maxY) / 2.0f),
+        AddCollider(static_cast<size_t>(std::max(object.id, 0)),
+                    MapPixelToWorld((minX + maxX) / 2.0f, (minY + maxY) / 2.0f),
                     {(maxX - minX) * Scale, (maxY - minY) * Scale});
     }
     if (!looks.visible || !object.visible)
@@ -955,7 +956,7 @@ bool Map::PlaceTemplatedObject(const MapObject& object, const std::string& templ
         // The centre of a Tiled tile object, whose x, y is its bottom-left corner.
         transform->SetTranslation(ObjectCentre(placed));
     }
-        return named;
+    return named;
 }
 
 } // namespace Tovel::tld

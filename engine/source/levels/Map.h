@@ -32,9 +32,9 @@ struct TileRecord {
 };
 
 struct TileSet {
-    TileSetFile file;        // firstgid from the map, the rest from the set's own file when external
-    std::string sourcePath;  // the external file's resolved path; empty when embedded
-    std::string imagePath;   // the resolved image path, empty when refused or a collection of images
+    TileSetFile file;       // firstgid from the map, the rest from the set's own file when external
+    std::string sourcePath; // the external file's resolved path; empty when embedded
+    std::string imagePath;  // the resolved image path, empty when refused or a collection of images
     const Texture* texture = nullptr;
     std::vector<TileRecord> records; // by local id
 };
@@ -122,12 +122,12 @@ public:
     const Frame& Bounds() const { return mapFrame; }
 
 private:
-
     // Each step notes what it skips in `report`, printed once the map is built.
     bool Refused(JsonFields& report) const;
     void BuildTileSets(JsonFields& report);
     // False (noted) when the file lies outside the asset tree.
-    [[nodiscard]] bool ReadExternalSet(const TileSetFile& entry, TileSet& set, std::string& setFolder, JsonFields& report);
+    [[nodiscard]] bool ReadExternalSet(const TileSetFile& entry, TileSet& set, std::string& setFolder,
+                                       JsonFields& report);
     void BuildSheet(TileSet& set, const std::string& folderOfSet, JsonFields& report);
     void BuildImageCollection(TileSet& set, const std::string& folderOfSet, JsonFields& report);
     void BuildLayers(const std::vector<Layer>& layers, const LayerLooks& parent, JsonFields& report);
@@ -173,7 +173,7 @@ private:
     std::string folder; // the map file's folder
     std::string root;   // paths named inside the map must stay under it
     MapFile file;
-    Frame mapFrame;     // objects and an infinite map's chunks are placed in it
+    Frame mapFrame;         // objects and an infinite map's chunks are placed in it
     uint32_t nextLayer = 0; // draw order of the next layer with tiles
     std::vector<TileSet> tilesets;
     std::vector<TileInstance> tiles;

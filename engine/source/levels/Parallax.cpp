@@ -29,7 +29,9 @@ Steps CoveringSteps(bool repeat, float start, float size, float low, float high,
     const float to = upwards ? (start - low) / size : (high - start) / size;
     if (!std::isfinite(from) || !std::isfinite(to))
         return {0, 0};
-    const auto index = [](float steps) { return static_cast<long>(std::clamp<double>(std::floor(steps), -StepBound, StepBound)); };
+    const auto index = [](float steps) {
+        return static_cast<long>(std::clamp<double>(std::floor(steps), -StepBound, StepBound));
+    };
     return {index(from), index(to) + 1};
 }
 
@@ -71,9 +73,12 @@ std::vector<ImageQuad> ImageLayerQuads(const ImageLayer& layer, uint32_t texelsW
     if (texelsWide == 0 || texelsHigh == 0)
         return quads;
     const TexelBand whole{0, texelsHigh, 0, texelsWide, false};
-    const std::span<const TexelBand> bands = layer.bands ? std::span<const TexelBand>(*layer.bands) : std::span(&whole, 1);
+    const std::span<const TexelBand> bands =
+        layer.bands ? std::span<const TexelBand>(*layer.bands) : std::span(&whole, 1);
     const bool opaqueTint = layer.tint[3] == 1.0f;
-    const auto fraction = [](uint32_t texels, uint32_t of) { return static_cast<float>(texels) / static_cast<float>(of); };
+    const auto fraction = [](uint32_t texels, uint32_t of) {
+        return static_cast<float>(texels) / static_cast<float>(of);
+    };
     for (const WorldRect& copy : ImageLayerCopies(layer, view)) {
         if (!copy.Overlaps(view))
             continue;
@@ -118,8 +123,8 @@ namespace {
 // break; `bottom` itself when anything of that width is left uncovered.
 float CoveredUpTo(const OpaqueCover& cover, float minX, float maxX, float bottom)
 {
-    auto column = std::lower_bound(cover.begin(), cover.end(), minX,
-                                   [](const CoverColumn& c, float x) { return c.maxX <= x; });
+    auto column =
+        std::lower_bound(cover.begin(), cover.end(), minX, [](const CoverColumn& c, float x) { return c.maxX <= x; });
     float reached = minX;
     float top = std::numeric_limits<float>::infinity();
     for (; column != cover.end() && reached < maxX; ++column) {
@@ -162,7 +167,8 @@ std::vector<ImageQuad> Uncovered(std::vector<ImageQuad> quads, const OpaqueCover
             continue;
         }
         const float v = quad.texRect[1] + (quad.texRect[3] - quad.texRect[1]) * (top - at.minY) / (at.maxY - at.minY);
-        kept.push_back({{at.minX, top, at.maxX, at.maxY}, {quad.texRect[0], v, quad.texRect[2], quad.texRect[3]}, quad.opaque});
+        kept.push_back(
+            {{at.minX, top, at.maxX, at.maxY}, {quad.texRect[0], v, quad.texRect[2], quad.texRect[3]}, quad.opaque});
     }
     return kept;
 }

@@ -223,7 +223,8 @@ Layer ReadLayer(JsonFields& fields, const Json& layer, int depth)
     });
     read.objects = ReadObjects(fields, layer);
     if (depth >= MaxGroupDepth && layer.HasMember("layers")) {
-        fields.Note("groups nest deeper than " + std::to_string(MaxGroupDepth) + " levels; the deeper ones are skipped");
+        fields.Note("groups nest deeper than " + std::to_string(MaxGroupDepth) +
+                    " levels; the deeper ones are skipped");
         return read;
     }
     ForEachObject(fields, layer, "layers",

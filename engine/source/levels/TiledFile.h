@@ -29,7 +29,7 @@ struct MapObject {
     float height = 0.0f;
     float rotation = 0.0f; // degrees, clockwise, about (x, y)
     bool visible = true;
-    uint32_t gid = 0;      // a tile object's global id with its flip bits; 0 for shapes
+    uint32_t gid = 0; // a tile object's global id with its flip bits; 0 for shapes
     ShapeKind shape = ShapeKind::Rectangle;
     std::vector<std::array<float, 2>> points; // polygon or polyline, relative to (x, y)
     // Which of the values above the file gives: a templated object leaves the
@@ -53,8 +53,8 @@ struct TileSetFile {
     std::string source; // external tile set file, as written
     std::string name;
     int columns = 0;
-    std::string image;  // as written in whichever file held it; empty for a collection of images
-    int tilewidth = 0;  // 0 when the file leaves it out: the map's grid then
+    std::string image; // as written in whichever file held it; empty for a collection of images
+    int tilewidth = 0; // 0 when the file leaves it out: the map's grid then
     int tileheight = 0;
     int tilecount = 0;
     int margin = 0;
@@ -95,7 +95,7 @@ struct Layer {
     int width = 0;
     int height = 0;
     LayerLooks looks;
-    bool topDown = true; // an object layer's "draworder": by y ("topdown") or in file order ("index")
+    bool topDown = true;        // an object layer's "draworder": by y ("topdown") or in file order ("index")
     std::vector<uint32_t> data; // global tile ids with their flip bits
     std::vector<Chunk> chunks;  // an infinite map's tile layer
     std::vector<MapObject> objects;

@@ -204,8 +204,8 @@ std::vector<uint32_t> ReadCsv(JsonFields& report, const std::string& named, cons
 
 // The ids of a <data> or <chunk> element of `width` x `height` cells, in the
 // data element's encoding.
-std::vector<uint32_t> ReadTileIds(JsonFields& report, const Node& layer, const Node& data, const Node& holder, int width,
-                                  int height)
+std::vector<uint32_t> ReadTileIds(JsonFields& report, const Node& layer, const Node& data, const Node& holder,
+                                  int width, int height)
 {
     const std::string named = "layer \"" + Text(layer, "name") + "\": \"data\"";
     const size_t cells = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
@@ -277,7 +277,8 @@ Layer ReadLayer(JsonFields& report, const Node& layer, int depth);
 void ReadChildren(JsonFields& report, const Node& owner, std::vector<Layer>& layers, int depth)
 {
     if (depth >= MaxGroupDepth) {
-        report.Note("groups nest deeper than " + std::to_string(MaxGroupDepth) + " levels; the deeper ones are skipped");
+        report.Note("groups nest deeper than " + std::to_string(MaxGroupDepth) +
+                    " levels; the deeper ones are skipped");
         return;
     }
     for (const Node child : owner.children())

@@ -61,8 +61,7 @@ void ShowImage(Entity* entity, const std::string& assetName)
     if (!sprite)
         return;
     // The widget readers hand over text images already resolved.
-    const std::string path =
-        assetName.starts_with("Assets/") ? assetName : ResolveAssetPath(assetName.c_str());
+    const std::string path = assetName.starts_with("Assets/") ? assetName : ResolveAssetPath(assetName.c_str());
     const TextureRef* ref = sprite->GetTextureRef();
     if (ref && ref->texture && ref->texture->path == path)
         return;
@@ -119,10 +118,22 @@ Component* BehaviorBanner::Clone() const
                                                         Vector2D{0.0f, 0.0f});
 }
 
-Entity* BehaviorBanner::Border() const { return FindEntity(border, archetypeChildren); }
-Entity* BehaviorBanner::BannerChild() const { return FindEntity(banner, archetypeChildren); }
-Entity* BehaviorBanner::Text() const { return FindEntity(text, archetypeChildren); }
-Entity* BehaviorBanner::Sparkle() const { return FindEntity(sparkle, archetypeChildren); }
+Entity* BehaviorBanner::Border() const
+{
+    return FindEntity(border, archetypeChildren);
+}
+Entity* BehaviorBanner::BannerChild() const
+{
+    return FindEntity(banner, archetypeChildren);
+}
+Entity* BehaviorBanner::Text() const
+{
+    return FindEntity(text, archetypeChildren);
+}
+Entity* BehaviorBanner::Sparkle() const
+{
+    return FindEntity(sparkle, archetypeChildren);
+}
 
 void BehaviorBanner::SetState(const std::string& state, const std::string& textImage)
 {

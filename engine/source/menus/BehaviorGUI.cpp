@@ -15,8 +15,7 @@ BehaviorGUI::BehaviorGUI(std::string name, Vector2D basePosition)
 
 Component* BehaviorGUI::Clone() const
 {
-    return BehaviorSystem::Get().Create<BehaviorGUI>("BehaviorGUI" + std::to_string(cloneCount_++), false,
-                                                     Vector2D{});
+    return BehaviorSystem::Get().Create<BehaviorGUI>("BehaviorGUI" + std::to_string(cloneCount_++), false, Vector2D{});
 }
 
 void BehaviorGUI::SetOwner(Entity* entity)

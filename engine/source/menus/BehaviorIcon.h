@@ -13,8 +13,8 @@ public:
     Component* Clone() const override;
     void Update(EventData data) override;
 
-    Vector2D _drift;  // per second at 60 turns a second
-    float _lifetime;  // milliseconds
+    Vector2D _drift;     // per second at 60 turns a second
+    float _lifetime;     // milliseconds
     Stopwatch stopwatch; // started at construction
 };
 

@@ -8,7 +8,9 @@
 
 namespace Tovel {
 
-BehaviorMouse::BehaviorMouse(std::string name) : Behavior(std::move(name)) {}
+BehaviorMouse::BehaviorMouse(std::string name) : Behavior(std::move(name))
+{
+}
 
 Component* BehaviorMouse::Clone() const
 {

@@ -66,13 +66,13 @@ MenuSystem::MenuSystem() : BaseSystem("Menu System")
 void MenuSystem::FillPages(std::array<Page, MenuPageCount>& pages)
 {
     pages[MainPage].files = {"UI/ButtonPlay.json", "UI/ButtonOptions.json", "UI/ButtonQuit.json"};
-    pages[OptionsPage].files = {
-        "UI/ButtonFullscreen.json", "UI/ButtonControls.json",  "UI/ButtonCredits.json",  "UI/ButtonBack.json",
-        "UI/TextBoxMusic.json",     "UI/ButtonLowMusic.json",  "UI/ButtonMedMusic.json", "UI/ButtonHiMusic.json",
-        "UI/ButtonMuteMusic.json",  "UI/TextBoxSFX.json",      "UI/ButtonLowSFX.json",   "UI/ButtonMedSFX.json",
-        "UI/ButtonHiSFX.json",      "UI/ButtonMuteSFX.json",   "UI/TextBoxNarration.json",
-        "UI/ButtonLowNarration.json", "UI/ButtonMedNarration.json", "UI/ButtonHiNarration.json",
-        "UI/ButtonMuteNarration.json"};
+    pages[OptionsPage].files = {"UI/ButtonFullscreen.json",   "UI/ButtonControls.json",     "UI/ButtonCredits.json",
+                                "UI/ButtonBack.json",         "UI/TextBoxMusic.json",       "UI/ButtonLowMusic.json",
+                                "UI/ButtonMedMusic.json",     "UI/ButtonHiMusic.json",      "UI/ButtonMuteMusic.json",
+                                "UI/TextBoxSFX.json",         "UI/ButtonLowSFX.json",       "UI/ButtonMedSFX.json",
+                                "UI/ButtonHiSFX.json",        "UI/ButtonMuteSFX.json",      "UI/TextBoxNarration.json",
+                                "UI/ButtonLowNarration.json", "UI/ButtonMedNarration.json", "UI/ButtonHiNarration.json",
+                                "UI/ButtonMuteNarration.json"};
     pages[PausePage].files = {"UI/ButtonResume.json", "UI/ButtonOptions.json", "UI/ButtonMainMenu.json",
                               "UI/ButtonQuit.json", "UI/TextBoxPaused.json"};
     pages[ConfirmPage].files = {"UI/ButtonYes.json", "UI/ButtonNo.json", "UI/TextBoxAreYouSure.json"};
@@ -102,7 +102,9 @@ void MenuSystem::Init(EventData data)
     InputSystem::Get().Manager().links.menuShown = [this] { return currentPage_ != NoPage; };
 }
 
-void MenuSystem::Update(EventData) {}
+void MenuSystem::Update(EventData)
+{
+}
 
 void MenuSystem::Shutdown(EventData data)
 {

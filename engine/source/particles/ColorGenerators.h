@@ -20,7 +20,9 @@ struct ColorRange {
 // at its start colour. Most classes fix the alpha instead of drawing it.
 class ParticleSystem::ColorGenerator : public ParticleGenerator {
 public:
-    ColorGenerator(const Texture* texture, const ColorRange& range) : ColorGenerator(texture, range, std::nullopt, {}) {}
+    ColorGenerator(const Texture* texture, const ColorRange& range) : ColorGenerator(texture, range, std::nullopt, {})
+    {
+    }
 
     void Generate(float dt, ParticleData& block, uint32_t first, uint32_t last) override;
     Float4 GetColor() const override { return range_.minStart; }

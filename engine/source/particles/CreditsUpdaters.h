@@ -59,7 +59,9 @@ class ParticleSystem::MenuCreditsUpdater : public ParticleUpdater {
 public:
     static constexpr float StopHeight = 18.02f;
 
-    MenuCreditsUpdater(const ParticleSystem& system, Float4 startVelocity) : motion_(system, startVelocity, StopHeight) {}
+    MenuCreditsUpdater(const ParticleSystem& system, Float4 startVelocity) : motion_(system, startVelocity, StopHeight)
+    {
+    }
     void Update(ParticleData& block) override;
 
     bool Done() const { return done_; }

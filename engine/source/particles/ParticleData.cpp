@@ -52,9 +52,18 @@ void ParticleData::Allocate(uint32_t count)
     if (count == 0)
         return;
     const std::array<size_t, 11> sizes = {
-        sizeof(Float4), sizeof(float), sizeof(Float2), sizeof(Float4), sizeof(Float4), sizeof(Float4),
+        sizeof(Float4),
+        sizeof(float),
+        sizeof(Float2),
+        sizeof(Float4),
+        sizeof(Float4),
+        sizeof(Float4),
         // NOLINTNEXTLINE(bugprone-sizeof-expression): the texture column holds pointers
-        sizeof(Float4), sizeof(Float4), sizeof(Float4), sizeof(const Texture*), sizeof(bool),
+        sizeof(Float4),
+        sizeof(Float4),
+        sizeof(Float4),
+        sizeof(const Texture*),
+        sizeof(bool),
     };
     std::array<size_t, 11> offsets{};
     size_t end = 0;
@@ -65,7 +74,7 @@ void ParticleData::Allocate(uint32_t count)
         offsets[k] = offset;
         end = offset + sizes[k] * count;
     }
-    storage_ = static_cast<std::byte*>(::operator new(end, std::align_val_t{CacheLine}));
+    storage_ = static_cast<std::byte*>(::operator new (end, std::align_val_t{CacheLine}));
     std::memset(storage_, 0, end);
 
     auto at = [this, &offsets](size_t k) { return storage_ + offsets[k]; };
@@ -87,7 +96,7 @@ void ParticleData::Allocate(uint32_t count)
 void ParticleData::Free()
 {
     if (storage_)
-        ::operator delete(storage_, std::align_val_t{CacheLine});
+        ::operator delete (storage_, std::align_val_t{CacheLine});
     storage_ = nullptr;
     position = color = startColor = endColor = velocity = acceleration = time = nullptr;
     rotation = nullptr;

@@ -60,7 +60,8 @@ Float4 AboveEntity(const Entity* entity)
 class EffectBuilder {
 public:
     EffectBuilder(const ParticleSystem& system, const char* image, uint32_t capacity, float rate)
-        : texture_(system.EffectTexture(image)), component_(std::make_shared<ParticleComponent>(capacity)), emitter_(std::make_shared<ParticleEmitter>(rate))
+        : texture_(system.EffectTexture(image)), component_(std::make_shared<ParticleComponent>(capacity)),
+          emitter_(std::make_shared<ParticleEmitter>(rate))
     {
         component_->AddEmitter(emitter_);
     }
@@ -167,7 +168,8 @@ void ParticleSystem::StartCreditsRoll(Entity* hero)
     // Capacity 2 lets exactly one particle, the whole credits image, live.
     EffectBuilder effect(*this, CreditsImage, 2, 60);
     const Texture* image = effect.Image();
-    effect.Generate<BoxPositionGeneratorRainNoEntity>(effect.Setup(3.0f, {CreditsUpdater::RollX, -15.0f, 0.0f, 0.0f}, {}))
+    effect
+        .Generate<BoxPositionGeneratorRainNoEntity>(effect.Setup(3.0f, {CreditsUpdater::RollX, -15.0f, 0.0f, 0.0f}, {}))
         .Generate<DynamicScaleGenerator>(image, Float2{CreditsUpdater::RollWidth, 39.5f})
         .Generate<StaticTimeGenerator>(image, 100000.0f, 100000.0f)
         .Generate<ColorGenerator>(image, AllOf({1, 1, 1, 1}))
@@ -265,7 +267,9 @@ void ParticleSystem::StartBounceGlow(Entity* mushroom)
     const Texture* image = effect.Image();
     // Never started: the glow lasts until the mushroom goes or the scene unloads.
     const Stopwatch idleClock(clock_);
-    effect.Generate<MushroomPositionGenerator>(effect.Setup(10.6f, AboveEntity(mushroom), {0.5f, 0.5f, 0.0f, 0.0f}, mushroom, true))
+    effect
+        .Generate<MushroomPositionGenerator>(
+            effect.Setup(10.6f, AboveEntity(mushroom), {0.5f, 0.5f, 0.0f, 0.0f}, mushroom, true))
         .Generate<MushroomScaleGenerator>(image, Float2{0.05f, 0.05f}, effect.Ending(mushroom))
         .Generate<MushroomColorGenerator>(image, AllOf(Rgb(0.7f, 0.99f, 0.99f)), effect.Ending(mushroom))
         .Generate<StaticTimeGenerator>(image, 0.1f, 0.1f)
@@ -277,7 +281,9 @@ void ParticleSystem::StartBounceBurst(Entity* mushroom)
 {
     EffectBuilder effect(*this, WhiteDot, 20, 100);
     const Texture* image = effect.Image();
-    effect.Generate<MushroomPositionGenerator>(effect.Setup(10.6f, AboveEntity(mushroom), {0.5f, 0.5f, 0.0f, 0.0f}, mushroom, true))
+    effect
+        .Generate<MushroomPositionGenerator>(
+            effect.Setup(10.6f, AboveEntity(mushroom), {0.5f, 0.5f, 0.0f, 0.0f}, mushroom, true))
         .Generate<MushroomScaleGenerator>(image, Float2{0.05f, 0.05f}, effect.Ending(mushroom))
         .Generate<MushroomColorGenerator>(image, AllOf(Rgb(0.7f, 0.99f, 0.99f)), effect.Ending(mushroom))
         .Generate<StaticTimeGenerator>(image, 0.2f, 0.2f)
@@ -289,7 +295,9 @@ void ParticleSystem::StartPickupSparkle(float x, float y)
 {
     EffectBuilder effect(*this, Sparkle, 20, 100);
     const Texture* image = effect.Image();
-    effect.Generate<CollectGenerator>(effect.Setup(13.9f, {x, y, 0.0f, 0.0f}, {0.25f, 0.25f, 0.0f, 0.0f}), Float2{0.1f, 0.1f})
+    effect
+        .Generate<CollectGenerator>(effect.Setup(13.9f, {x, y, 0.0f, 0.0f}, {0.25f, 0.25f, 0.0f, 0.0f}),
+                                    Float2{0.1f, 0.1f})
         .Generate<ColorGenerator>(image, ColorRange{{1, 1, 0.5f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}})
         .Generate<StaticTimeGenerator>(image, 0.3f, 0.3f)
         .Evolve<CollectUpdater>(effect.Component(), 1.0f, StartedClock(clock_), Float4{x, y, 1.0f, 1.0f})
@@ -300,8 +308,11 @@ void ParticleSystem::StartLanternSparkle(float x, float y)
 {
     EffectBuilder effect(*this, Sparkle, 24, 120);
     const Texture* image = effect.Image();
-    effect.Generate<CollectGenerator>(effect.Setup(13.9f, {x, y, 0.0f, 0.0f}, {0.35f, 0.35f, 0.0f, 0.0f}), Float2{0.14f, 0.14f})
-        .Generate<ColorGenerator>(image, ColorRange{{1, 0.84f, 0.37f, 1}, {1, 0.95f, 0.69f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}})
+    effect
+        .Generate<CollectGenerator>(effect.Setup(13.9f, {x, y, 0.0f, 0.0f}, {0.35f, 0.35f, 0.0f, 0.0f}),
+                                    Float2{0.14f, 0.14f})
+        .Generate<ColorGenerator>(image,
+                                  ColorRange{{1, 0.84f, 0.37f, 1}, {1, 0.95f, 0.69f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}})
         .Generate<StaticTimeGenerator>(image, 0.6f, 0.6f)
         .Evolve<CollectUpdater>(effect.Component(), 0.9f, StartedClock(clock_), Float4{x, y, 1.0f, 1.0f})
         .StartIn(*this);
@@ -311,12 +322,13 @@ void ParticleSystem::StartLanternFireflies(Entity* checkpoint, Float2 above)
 {
     EffectBuilder effect(*this, SparkleGlow, 8, 12);
     const Texture* image = effect.Image();
-    effect.Generate<CirclePositionGenerator>(effect.Setup(13.9f, {}, {0.6f, 0.45f, 0.0f, 0.0f}, checkpoint, true), above)
+    effect
+        .Generate<CirclePositionGenerator>(effect.Setup(13.9f, {}, {0.6f, 0.45f, 0.0f, 0.0f}, checkpoint, true), above)
         .Generate<CollectableScaleGenerator>(image, Float2{0.06f, 0.06f}, effect.Ending(checkpoint))
         .Generate<CollectableTimeGenerator>(image, 1.0f, 2.5f, effect.Ending(checkpoint))
-        .Generate<CollectableColorGenerator>(image, ColorRange{Rgb(1, 0.84f, 0.37f), Rgb(1, 0.95f, 0.69f), Rgb(1, 0.9f, 0.5f),
-                                                               Rgb(1, 1, 0.8f)},
-                                             effect.Ending(checkpoint))
+        .Generate<CollectableColorGenerator>(
+            image, ColorRange{Rgb(1, 0.84f, 0.37f), Rgb(1, 0.95f, 0.69f), Rgb(1, 0.9f, 0.5f), Rgb(1, 1, 0.8f)},
+            effect.Ending(checkpoint))
         .Evolve<CircleUpdater>()
         .Evolve<FadeColorUpdater>(0.01f)
         .Evolve<BasicTimeUpdater>()
@@ -337,7 +349,9 @@ void ParticleSystem::StartFireworkBurst(float x, float y)
     const Texture* image = effect.Image();
     // The clock runs so that each burst ends after its two seconds; bursts are
     // started twenty times a second for as long as the fireworks last.
-    effect.Generate<CollectGenerator>(effect.Setup(10.6f, {x, y, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f, 0.0f}), Float2{0.2f, 0.2f})
+    effect
+        .Generate<CollectGenerator>(effect.Setup(10.6f, {x, y, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f, 0.0f}),
+                                    Float2{0.2f, 0.2f})
         .Generate<ColorGenerator>(image, ColorRange{{0, 0, 0.5f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}})
         .Generate<StaticTimeGenerator>(image, 2.0f, 2.0f)
         .Evolve<CollectUpdater>(effect.Component(), 2.0f, StartedClock(clock_), Float4{x, y, 1.0f, 1.0f})
@@ -350,7 +364,9 @@ void ParticleSystem::StartDeathEffect(Entity* hero)
     EffectBuilder effect(*this, WhiteDot, 35, 150);
     const Texture* image = effect.Image();
     const Stopwatch idleClock(clock_);
-    effect.Generate<MushroomPositionGenerator>(effect.Setup(14.9f, AboveEntity(hero), {0.5f, 0.5f, 0.0f, 0.0f}, hero, true))
+    effect
+        .Generate<MushroomPositionGenerator>(
+            effect.Setup(14.9f, AboveEntity(hero), {0.5f, 0.5f, 0.0f, 0.0f}, hero, true))
         .Generate<MushroomScaleGenerator>(image, Float2{0.1f, 0.1f}, effect.Ending(hero))
         .Generate<PlayerTrailColorGenerator>(image, AllOf(Rgb(0.7f, 1.0f, 1.0f)))
         .Generate<StaticTimeGenerator>(image, 0.1f, 0.1f)
@@ -387,7 +403,9 @@ void ParticleSystem::StartRain(Entity* hero)
 {
     EffectBuilder effect(*this, WhiteDot, 5000, 200);
     const Texture* image = effect.Image();
-    effect.Generate<BoxPositionGeneratorRain>(effect.Setup(20.0f, {0.0f, 20.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f, 0.0f}, hero))
+    effect
+        .Generate<BoxPositionGeneratorRain>(
+            effect.Setup(20.0f, {0.0f, 20.0f, 0.0f, 0.0f}, {30.0f, 0.0f, 0.0f, 0.0f}, hero))
         .Generate<BoxRotationGenerator>(image)
         .Generate<DynamicScaleGenerator>(image, Float2{0.02f, 0.25f})
         .Generate<StaticTimeGenerator>(image, 10.0f, 10.0f)
@@ -404,8 +422,8 @@ void ParticleSystem::StartCollectableGlow(Entity* entity, float size)
     effect.Generate<CirclePositionGenerator>(effect.Setup(13.9f, {}, {size, size, 0.0f, 0.0f}, entity, true))
         .Generate<CollectableScaleGenerator>(image, Float2{0.07f, 0.07f}, effect.Ending(entity))
         .Generate<CollectableTimeGenerator>(image, 0.5f, 1.5f, effect.Ending(entity))
-        .Generate<CollectableColorGenerator>(image, ColorRange{Rgb(1, 1, 1), Rgb(1, 1, 0.7f), Rgb(0.5f, 1, 1), Rgb(0.5f, 1, 1)},
-                                             effect.Ending(entity))
+        .Generate<CollectableColorGenerator>(
+            image, ColorRange{Rgb(1, 1, 1), Rgb(1, 1, 0.7f), Rgb(0.5f, 1, 1), Rgb(0.5f, 1, 1)}, effect.Ending(entity))
         .Evolve<CircleUpdater>()
         .Evolve<FadeColorUpdater>(0.025f)
         .Evolve<BasicTimeUpdater>()

@@ -205,8 +205,7 @@ void ParticleSystem::CrystalGenerator::Place(ParticleData& block, uint32_t i)
     block.rotation[i] = Uniform(45.0f, 90.0f);
 }
 
-ParticleSystem::SparkleGenerator::SparkleGenerator(const PositionSetup& setup)
-    : PositionGenerator(setup, OnEntity)
+ParticleSystem::SparkleGenerator::SparkleGenerator(const PositionSetup& setup) : PositionGenerator(setup, OnEntity)
 {
 }
 

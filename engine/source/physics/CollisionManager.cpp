@@ -242,9 +242,8 @@ void CollisionManager::Unregister(Collider* collider)
         return;
     all_.erase(found);
     collider->registry_ = nullptr;
-    EmptyContacts([collider](const Contact& contact) {
-        return contact.colliderA == collider || contact.colliderB == collider;
-    });
+    EmptyContacts(
+        [collider](const Contact& contact) { return contact.colliderA == collider || contact.colliderB == collider; });
     auto eraseFrom = [collider](std::vector<Collider*>& list) {
         auto entry = std::find(list.begin(), list.end(), collider);
         if (entry != list.end())
@@ -252,8 +251,14 @@ void CollisionManager::Unregister(Collider* collider)
     };
     switch (collider->_category) {
     // A replaced player or mouse collider must not take its successor's link along.
-    case ColliderCategory::Player: if (player_ == collider) player_ = nullptr; break;
-    case ColliderCategory::Mouse: if (mouse_ == collider) mouse_ = nullptr; break;
+    case ColliderCategory::Player:
+        if (player_ == collider)
+            player_ = nullptr;
+        break;
+    case ColliderCategory::Mouse:
+        if (mouse_ == collider)
+            mouse_ = nullptr;
+        break;
     case ColliderCategory::Stationary: eraseFrom(stationary_); break;
     case ColliderCategory::Button: eraseFrom(buttons_); break;
     case ColliderCategory::Collectable:

@@ -106,8 +106,7 @@ private:
     Contact* Touch(Collider* a, Collider* b);
     void QueueEvents(std::initializer_list<EventId> ids, Contact* contact);
     void Bounce(Collider* moved, Collider* other, RigidBody* body);
-    static void StepAsideFromDome(Transform& transform, RigidBody& body, const CircleCol& mover,
-                                  const CircleCol& dome);
+    static void StepAsideFromDome(Transform& transform, RigidBody& body, const CircleCol& mover, const CircleCol& dome);
     void RecycleContacts();
     void ForgetAll();
     template <class Select>

@@ -50,7 +50,9 @@ void ResetKeyboard()
 }
 } // namespace
 
-DE2Scene::DE2Scene() : Scene(SceneIndex::Level) {}
+DE2Scene::DE2Scene() : Scene(SceneIndex::Level)
+{
+}
 
 DE2Scene::~DE2Scene() = default;
 

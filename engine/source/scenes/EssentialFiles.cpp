@@ -42,7 +42,8 @@ std::string JsonProblem(const std::string& path, const char* member, bool array,
     rapidjson::Document document;
     std::string further;
     if (fields.Parse(document)) {
-        const bool found = array ? fields.Array(document, member) != nullptr : fields.Object(document, member) != nullptr;
+        const bool found =
+            array ? fields.Array(document, member) != nullptr : fields.Object(document, member) != nullptr;
         if (!found)
             fields.Note(std::string("has no \"") + member + "\" " + (array ? "array" : "object"));
         else if (more)

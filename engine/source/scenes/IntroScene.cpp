@@ -38,7 +38,9 @@ const char* StageSound(int stage)
 }
 } // namespace
 
-IntroScene::IntroScene() : Scene(SceneIndex::Intro) {}
+IntroScene::IntroScene() : Scene(SceneIndex::Intro)
+{
+}
 
 void IntroScene::Init()
 {

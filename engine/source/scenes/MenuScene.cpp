@@ -20,7 +20,9 @@ const int NoMenuPage = NoPage;
 const bool Unpaused = false;
 } // namespace
 
-MenuScene::MenuScene() : Scene(SceneIndex::Menu) {}
+MenuScene::MenuScene() : Scene(SceneIndex::Menu)
+{
+}
 
 void MenuScene::BuildSlime()
 {

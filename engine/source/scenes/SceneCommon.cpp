@@ -21,9 +21,7 @@ void StopSound(const char* name)
 
 void SetClearColor(float red, float green, float blue, float alpha)
 {
-    auto channel = [](float value, int shift) {
-        return static_cast<uint32_t>(std::lround(value * 255.0f)) << shift;
-    };
+    auto channel = [](float value, int shift) { return static_cast<uint32_t>(std::lround(value * 255.0f)) << shift; };
     uint32_t packed = channel(red, 0) | channel(green, 8) | channel(blue, 16) | channel(alpha, 24);
     Director::Get().Send(onBackgroundChanged, &packed);
 }

@@ -134,9 +134,7 @@ void SceneManager::Update(EventData data)
         requested = -1;
         return;
     }
-    case SceneIndex::Reload:
-        ChangeWhenCovered(current, dt);
-        break;
+    case SceneIndex::Reload: ChangeWhenCovered(current, dt); break;
     default:
         if (requested != current)
             ChangeWhenCovered(requested, dt);

@@ -23,7 +23,9 @@ constexpr float FiguresDepth = 2.0f;
 
 } // namespace
 
-ZizireScene::ZizireScene() : Scene(SceneIndex::Credits) {}
+ZizireScene::ZizireScene() : Scene(SceneIndex::Credits)
+{
+}
 
 ZizireScene::~ZizireScene() = default;
 

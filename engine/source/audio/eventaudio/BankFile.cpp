@@ -141,9 +141,9 @@ ParameterDef ReadParameter(Reader& in)
     const std::uint8_t target = in.U8();
     parameter.atMinimum = in.NonNegative();
     parameter.atMaximum = in.NonNegative();
-    if (target > static_cast<std::uint8_t>(ParameterTarget::LowpassGainHF) || parameter.name.empty()
-        || !(parameter.minimum < parameter.maximum) || parameter.defaultValue < parameter.minimum
-        || parameter.defaultValue > parameter.maximum)
+    if (target > static_cast<std::uint8_t>(ParameterTarget::LowpassGainHF) || parameter.name.empty() ||
+        !(parameter.minimum < parameter.maximum) || parameter.defaultValue < parameter.minimum ||
+        parameter.defaultValue > parameter.maximum)
         in.Fail();
     parameter.target = static_cast<ParameterTarget>(target);
     return parameter;
@@ -197,7 +197,7 @@ Result ParseBank(std::span<const std::uint8_t> bytes, BankData& out)
 {
     if (bytes.size() < kHeaderSize)
         return bytes.size() >= 4 && std::memcmp(bytes.data(), kMagic, 4) == 0 ? Result::ErrFileBad
-                                                                               : Result::ErrFileUnsupported;
+                                                                              : Result::ErrFileUnsupported;
     if (std::memcmp(bytes.data(), kMagic, 4) != 0)
         return Result::ErrFileUnsupported;
     Reader header(bytes.first(kHeaderSize));

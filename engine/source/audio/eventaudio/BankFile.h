@@ -19,7 +19,7 @@ struct MarkerDef {
 struct SoundDef {
     std::string file; // path as stored: relative to the bank's folder
     float gain = 1.0f;
-    bool stream = false; // decoded while playing instead of at load
+    bool stream = false;            // decoded while playing instead of at load
     std::vector<MarkerDef> markers; // times relative to the sound's start
 };
 

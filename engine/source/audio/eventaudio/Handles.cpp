@@ -104,7 +104,8 @@ Result EventDescription::GetParameterDescriptionByName(const char* name, Paramet
         return Result::ErrInvalidParam;
     for (const ParameterDef& def : description->model->def.parameters) {
         if (def.name == name) {
-            *parameter = ParameterDescription{def.name, ParameterId{def.id}, def.minimum, def.maximum, def.defaultValue};
+            *parameter =
+                ParameterDescription{def.name, ParameterId{def.id}, def.minimum, def.maximum, def.defaultValue};
             return Result::Ok;
         }
     }

@@ -266,8 +266,8 @@ void Playback::Advance(Clock::time_point now, const LevelsOf& levels, const List
             continue;
         const TrackDef& track = def.tracks[t];
         const MixLevels group = levels(track.vca.empty() ? def.vca : track.vca);
-        const float gain = volume * def.volume * track.choices[static_cast<size_t>(choice_[t])].gain * intensity
-                           * own.volume * group.volume * spatial_.gain;
+        const float gain = volume * def.volume * track.choices[static_cast<size_t>(choice_[t])].gain * intensity *
+                           own.volume * group.volume * spatial_.gain;
         voices_[t]->SetGains(gain, own.gainHF * group.gainHF * spatial_.gainHF);
         if (positioned_)
             voices_[t]->SetPan(spatial_.pan);

@@ -117,14 +117,14 @@ private:
     double elapsedAtAnchor_ = 0.0;
     Clock::time_point lastAdvance_{};
     double length_ = 0.0;
-    double stopAt_ = 0.0;      // elapsed time of a fading stop
-    float stopLevel_ = 1.0f;   // envelope when the fade-out began
+    double stopAt_ = 0.0;    // elapsed time of a fading stop
+    float stopLevel_ = 1.0f; // envelope when the fade-out began
 
     std::vector<TimedMarker> markers_;
     size_t nextMarker_ = 0;
     long cycle_ = 0;
-    std::vector<int> choice_;      // per track, chosen at Start
-    std::vector<int> lastChoice_;  // per track, so a pick is not repeated at once
+    std::vector<int> choice_;                    // per track, chosen at Start
+    std::vector<int> lastChoice_;                // per track, so a pick is not repeated at once
     std::vector<std::unique_ptr<Voice>> voices_; // per track, null until reached
     std::vector<bool> trackStarted_;
     std::vector<float> parameterValues_;

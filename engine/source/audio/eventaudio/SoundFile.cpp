@@ -158,7 +158,8 @@ bool SoundFile::Open(const std::string& path)
         if (offset > size || out.size() > size - offset)
             return false;
         file.seekg(static_cast<std::streamoff>(offset));
-        return static_cast<bool>(file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size())));
+        return static_cast<bool>(
+            file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size())));
     };
     if (!SafeForLibsndfile(read, size))
         return false;
@@ -192,8 +193,8 @@ bool SoundFile::Adopt(SNDFILE* file, const SF_INFO& info)
     // libsndfile's other formats are not sounds of ours.
     const int type = info.format & SF_FORMAT_TYPEMASK;
     const bool ours = type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX || type == SF_FORMAT_OGG;
-    if (!ours || info.channels < 1 || info.channels > 2 || info.samplerate <= 0 ||
-        info.samplerate > kMaxSampleRate || info.frames < 0) {
+    if (!ours || info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.samplerate > kMaxSampleRate ||
+        info.frames < 0) {
         sf_close(file);
         return false;
     }

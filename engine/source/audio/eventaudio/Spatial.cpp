@@ -7,9 +7,9 @@ namespace Tovel::EventAudio {
 
 Spatial PlaceSound(const Position& source, const Listener& listener)
 {
-    const bool usable = listener.halfWidth > 0.0f && listener.halfHeight > 0.0f && std::isfinite(listener.halfWidth)
-                        && std::isfinite(listener.halfHeight) && std::isfinite(listener.centre.x)
-                        && std::isfinite(listener.centre.y) && std::isfinite(source.x) && std::isfinite(source.y);
+    const bool usable = listener.halfWidth > 0.0f && listener.halfHeight > 0.0f && std::isfinite(listener.halfWidth) &&
+                        std::isfinite(listener.halfHeight) && std::isfinite(listener.centre.x) &&
+                        std::isfinite(listener.centre.y) && std::isfinite(source.x) && std::isfinite(source.y);
     if (!usable)
         return {};
     const float across = (source.x - listener.centre.x) / listener.halfWidth;

@@ -240,9 +240,11 @@ Result System::UnloadBank(std::uint64_t id)
     }
     for (std::uint64_t description : bank->descriptions) {
         const EventDef& def = descriptions_[description].model->def;
-        if (auto found = descriptionByPath_.find(def.path); found != descriptionByPath_.end() && found->second == description)
+        if (auto found = descriptionByPath_.find(def.path);
+            found != descriptionByPath_.end() && found->second == description)
             descriptionByPath_.erase(found);
-        if (auto found = descriptionByGuid_.find(def.guid); found != descriptionByGuid_.end() && found->second == description)
+        if (auto found = descriptionByGuid_.find(def.guid);
+            found != descriptionByGuid_.end() && found->second == description)
             descriptionByGuid_.erase(found);
         descriptions_.erase(description);
     }

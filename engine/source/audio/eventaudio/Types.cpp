@@ -6,13 +6,19 @@ namespace Tovel::EventAudio {
 
 namespace {
 // Byte index at which each dash of the text form follows.
-constexpr bool DashAfter(size_t byte) { return byte == 3 || byte == 5 || byte == 7 || byte == 9; }
+constexpr bool DashAfter(size_t byte)
+{
+    return byte == 3 || byte == 5 || byte == 7 || byte == 9;
+}
 
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 } // namespace

@@ -142,8 +142,7 @@ void ApplyDrawOrder(Skeleton& skeleton, const DrawOrderTimeline& timeline, float
 // Keys in (lastTime, time]; a wrapped loop (lastTime > time) takes the rest
 // of the previous pass and then the start of the new one. lastTime < 0 means
 // nothing was applied yet, so keys at time 0 count.
-void CollectEvents(const std::vector<EventKey>& keys, float lastTime, float time,
-                   std::vector<const EventKey*>& events)
+void CollectEvents(const std::vector<EventKey>& keys, float lastTime, float time, std::vector<const EventKey*>& events)
 {
     auto take = [&](float from, float to, bool includeFrom) {
         for (const EventKey& key : keys)

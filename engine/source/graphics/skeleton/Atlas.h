@@ -21,11 +21,11 @@ struct AtlasRegion {
     std::string name;
     AtlasPage* page = nullptr;
     int x = 0, y = 0, width = 0, height = 0;
-    int offsetX = 0, offsetY = 0;           // trimmed whitespace left and bottom
+    int offsetX = 0, offsetY = 0; // trimmed whitespace left and bottom
     int originalWidth = 0, originalHeight = 0;
     int degrees = 0;
     int index = -1;
-    float u = 0, v = 0, u2 = 0, v2 = 0;     // page coordinates, v from the top
+    float u = 0, v = 0, u2 = 0, v2 = 0; // page coordinates, v from the top
 
     // Page coordinates of a point given as fractions of the unrotated image,
     // measured from its top-left corner.
@@ -39,7 +39,7 @@ public:
     // Null, after one trace line naming file (when given) and quoting at
     // most a short printable excerpt, when the text is malformed.
     [[nodiscard]] static std::unique_ptr<Atlas> Parse(std::string_view text, const std::string& directory,
-                                        const std::string& file = {});
+                                                      const std::string& file = {});
     // Null, after one trace line, when the file cannot be read or parsed.
     [[nodiscard]] static std::unique_ptr<Atlas> Load(const std::string& path);
 

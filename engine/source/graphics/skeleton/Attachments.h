@@ -16,7 +16,9 @@ enum class AttachmentKind { Region, Mesh, BoundingBox, Point, Path, Clipping };
 
 struct Attachment {
     Attachment(std::string attachmentName, AttachmentKind attachmentKind)
-        : name(std::move(attachmentName)), kind(attachmentKind) {}
+        : name(std::move(attachmentName)), kind(attachmentKind)
+    {
+    }
     virtual ~Attachment() = default;
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;

@@ -11,8 +11,14 @@ namespace {
 
 constexpr float DegRad = std::numbers::pi_v<float> / 180.0f;
 
-float CosDeg(float degrees) { return std::cos(degrees * DegRad); }
-float SinDeg(float degrees) { return std::sin(degrees * DegRad); }
+float CosDeg(float degrees)
+{
+    return std::cos(degrees * DegRad);
+}
+float SinDeg(float degrees)
+{
+    return std::sin(degrees * DegRad);
+}
 
 } // namespace
 

@@ -35,10 +35,25 @@ const Attachment* Skin::Find(int slot, std::string_view attachmentName) const
     return found == attachments_.end() ? nullptr : found->second.get();
 }
 
-const BoneData* SkeletonData::FindBone(std::string_view name) const { return ByName(bones, name); }
-const SlotData* SkeletonData::FindSlot(std::string_view name) const { return ByName(slots, name); }
-const Skin* SkeletonData::FindSkin(std::string_view name) const { return ByName(skins, name); }
-const EventData* SkeletonData::FindEvent(std::string_view name) const { return ByName(events, name); }
-const Animation* SkeletonData::FindAnimation(std::string_view name) const { return ByName(animations, name); }
+const BoneData* SkeletonData::FindBone(std::string_view name) const
+{
+    return ByName(bones, name);
+}
+const SlotData* SkeletonData::FindSlot(std::string_view name) const
+{
+    return ByName(slots, name);
+}
+const Skin* SkeletonData::FindSkin(std::string_view name) const
+{
+    return ByName(skins, name);
+}
+const EventData* SkeletonData::FindEvent(std::string_view name) const
+{
+    return ByName(events, name);
+}
+const Animation* SkeletonData::FindAnimation(std::string_view name) const
+{
+    return ByName(animations, name);
+}
 
 } // namespace Tovel::Skeletal

@@ -271,7 +271,8 @@ private:
             return true;
         if (skins->IsArray()) { // 3.8 and later: a list of named skins
             for (const Json& entry : skins->GetArray())
-                if (const Json* attachments = Object(entry, "attachments"); !ReadSkin(String(entry, "name"), attachments))
+                if (const Json* attachments = Object(entry, "attachments");
+                    !ReadSkin(String(entry, "name"), attachments))
                     return false;
         } else if (skins->IsObject()) { // older files: skins keyed by name
             for (auto& member : skins->GetObject())
@@ -302,10 +303,11 @@ private:
                     // A later entry of the same name wins, as in any JSON
                     // object; a linked mesh it replaces must not be resolved.
                     if (const Attachment* replaced = skin->Find(slot, key)) {
-                        Trace::Print(Trace::MODERATE,
-                                     "%s: skin \"%s\" gives slot \"%s\" the attachment \"%s\" twice; the later one is used",
-                                     label_.c_str(), Trace::Excerpt(name).c_str(),
-                                     Trace::Excerpt(slotEntry.name.GetString()).c_str(), Trace::Excerpt(key).c_str());
+                        Trace::Print(
+                            Trace::MODERATE,
+                            "%s: skin \"%s\" gives slot \"%s\" the attachment \"%s\" twice; the later one is used",
+                            label_.c_str(), Trace::Excerpt(name).c_str(),
+                            Trace::Excerpt(slotEntry.name.GetString()).c_str(), Trace::Excerpt(key).c_str());
                         std::erase_if(linked_, [replaced](const LinkedMesh& link) { return link.mesh == replaced; });
                     }
                     skin->Add(slot, key, std::move(attachment));
@@ -361,7 +363,8 @@ private:
             mesh->region = FindRegion(path);
             if (type == "linkedmesh") {
                 bool inherit = modern_ ? Bool(entry, "timelines", true) : Bool(entry, "deform", true);
-                linked_.push_back({mesh.get(), slot, String(entry, "parent"), String(entry, "skin", "default"), inherit});
+                linked_.push_back(
+                    {mesh.get(), slot, String(entry, "parent"), String(entry, "skin", "default"), inherit});
                 return mesh;
             }
             if (!ReadMeshGeometry(entry, *mesh))
@@ -594,8 +597,7 @@ private:
     // timelines sharing their key times. `curveChannel` maps a target's
     // position to its channel in a 4.x curve array.
     bool ReadProperties(const Json& keys, int index, const std::vector<PropertyTimeline::Target>& targets,
-                        const Extract& extract, Animation& animation, const std::string& what,
-                        float valueScale = 1.0f)
+                        const Extract& extract, Animation& animation, const std::string& what, float valueScale = 1.0f)
     {
         if (!keys.IsArray())
             return Failed(what + " is not a list of keys");
@@ -619,8 +621,7 @@ private:
                 timeline.curve.segments.push_back(
                     last ? CurveSegment{}
                          : Segment(keys[static_cast<rapidjson::SizeType>(k)], static_cast<int>(c), times[k],
-                                   values[k * channels + c], times[k + 1], values[(k + 1) * channels + c],
-                                   valueScale));
+                                   values[k * channels + c], times[k + 1], values[(k + 1) * channels + c], valueScale));
             }
             animation.properties.push_back(std::move(timeline));
         }
@@ -639,7 +640,8 @@ private:
     static Extract Rotation(bool modern)
     {
         return [modern](const Json& key, float* values) {
-            values[0] = modern ? Float(key, "value", Float(key, "angle", 0)) : Float(key, "angle", Float(key, "value", 0));
+            values[0] =
+                modern ? Float(key, "value", Float(key, "angle", 0)) : Float(key, "angle", Float(key, "value", 0));
             return true;
         };
     }
@@ -674,11 +676,14 @@ private:
                 if (kind == "rotate")
                     ok = ReadProperties(keys, bone, {T::Rotate}, Rotation(modern_), animation, what);
                 else if (kind == "translate")
-                    ok = ReadProperties(keys, bone, {T::TranslateX, T::TranslateY}, Numbers({"x", "y"}, 0, scale_), animation, what, scale_);
+                    ok = ReadProperties(keys, bone, {T::TranslateX, T::TranslateY}, Numbers({"x", "y"}, 0, scale_),
+                                        animation, what, scale_);
                 else if (kind == "translatex")
-                    ok = ReadProperties(keys, bone, {T::TranslateX}, Numbers({"value"}, 0, scale_), animation, what, scale_);
+                    ok = ReadProperties(keys, bone, {T::TranslateX}, Numbers({"value"}, 0, scale_), animation, what,
+                                        scale_);
                 else if (kind == "translatey")
-                    ok = ReadProperties(keys, bone, {T::TranslateY}, Numbers({"value"}, 0, scale_), animation, what, scale_);
+                    ok = ReadProperties(keys, bone, {T::TranslateY}, Numbers({"value"}, 0, scale_), animation, what,
+                                        scale_);
                 else if (kind == "scale")
                     ok = ReadProperties(keys, bone, {T::ScaleX, T::ScaleY}, Numbers({"x", "y"}, 1, 1), animation, what);
                 else if (kind == "scalex")
@@ -715,13 +720,15 @@ private:
                 if (kind == "attachment")
                     ok = ReadAttachmentKeys(keys, slot, animation, what);
                 else if (kind == "color" || kind == "rgba")
-                    ok = ReadProperties(keys, slot, {T::Red, T::Green, T::Blue, T::Alpha}, HexColor("color", 4), animation, what);
+                    ok = ReadProperties(keys, slot, {T::Red, T::Green, T::Blue, T::Alpha}, HexColor("color", 4),
+                                        animation, what);
                 else if (kind == "rgb")
                     ok = ReadProperties(keys, slot, {T::Red, T::Green, T::Blue}, HexColor("color", 3), animation, what);
                 else if (kind == "alpha")
                     ok = ReadProperties(keys, slot, {T::Alpha}, Numbers({"value"}, 1, 1), animation, what);
                 else if (kind == "twoColor" || kind == "rgba2") // the light colour; dark tints are not drawn
-                    ok = ReadProperties(keys, slot, {T::Red, T::Green, T::Blue, T::Alpha}, HexColor("light", 4), animation, what);
+                    ok = ReadProperties(keys, slot, {T::Red, T::Green, T::Blue, T::Alpha}, HexColor("light", 4),
+                                        animation, what);
                 else if (kind == "rgb2")
                     ok = ReadProperties(keys, slot, {T::Red, T::Green, T::Blue}, HexColor("light", 3), animation, what);
                 if (!ok)
@@ -770,7 +777,8 @@ private:
                         continue; // sequence keys only
                     const Attachment* attachment = skin->Find(slot, attachmentEntry.name.GetString());
                     if (!attachment || attachment->kind != AttachmentKind::Mesh)
-                        return Failed(std::string("deformed mesh \"") + attachmentEntry.name.GetString() + "\" not found");
+                        return Failed(std::string("deformed mesh \"") + attachmentEntry.name.GetString() +
+                                      "\" not found");
                     if (!ReadDeformKeys(*keys, slot, static_cast<const VertexAttachment&>(*attachment), animation))
                         return false;
                 }
