@@ -129,7 +129,7 @@ TEST_F(SettingsFile, OnlyAChangeWrites)
 
 TEST_F(SettingsFile, UnknownMembersAreWrittenBackAsTheyWere)
 {
-    WriteText(file, R"({"future": {"colour": [1, 2, 3]}, "audio": {"music": {"volume": "low", "pan": 0.5}},
+    WriteText(file, R"({"future": {"color": [1, 2, 3]}, "audio": {"music": {"volume": "low", "pan": 0.5}},
                        "window": {"fullscreen": true, "monitor": "left"}})");
     Settings settings;
     EXPECT_EQ(Reopen(settings), "");
@@ -139,7 +139,7 @@ TEST_F(SettingsFile, UnknownMembersAreWrittenBackAsTheyWere)
     rapidjson::Document json;
     json.Parse(ReadText(file).c_str());
     ASSERT_TRUE(json.IsObject());
-    EXPECT_EQ(json["future"]["colour"].Size(), 3u);
+    EXPECT_EQ(json["future"]["color"].Size(), 3u);
     EXPECT_DOUBLE_EQ(json["audio"]["music"]["pan"].GetDouble(), 0.5);
     EXPECT_STREQ(json["window"]["monitor"].GetString(), "left");
     EXPECT_FALSE(json["window"]["fullscreen"].GetBool());

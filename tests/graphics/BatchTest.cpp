@@ -76,7 +76,7 @@ protected:
     }
 
     // A 2 x 1 sheet: left texel red, right texel green.
-    Texture* TwoColourSheet()
+    Texture* TwoColorSheet()
     {
         const std::string sheetPath = folder.File("sheet.png");
         EXPECT_TRUE(WriteSolidImage(sheetPath, ImageLayout::Rgba32, {255, 0, 0, 255}, 2, 1));
@@ -177,7 +177,7 @@ TEST_F(BatchTest, TilesGroupByTextureAndLandInPlace)
 // Texture coordinates come per corner: a tile can show any part of its sheet.
 TEST_F(BatchTest, TileShowsItsOwnPartOfTheSheet)
 {
-    Texture* sheet = TwoColourSheet();
+    Texture* sheet = TwoColorSheet();
     std::vector<TileBatch> batches = BuildTileBatches({{sheet, RightHalf, 0.0f, 0.0f, 0.5f, 0.5f}});
     Call call([&] { DrawTileBatches(batches, 0.0f); });
     Graphics().AddDrawable(&call);
@@ -193,7 +193,7 @@ TEST_F(BatchTest, TileShowsItsOwnPartOfTheSheet)
 // cell keep their layer order whatever order the row came in.
 TEST_F(BatchTest, AWideMapDrawsOnlyTheColumnsOnScreen)
 {
-    Texture* sheet = TwoColourSheet();
+    Texture* sheet = TwoColorSheet();
     constexpr int columns = 400;
     constexpr float size = 0.1f;
     constexpr int centre = columns / 2;
@@ -247,10 +247,10 @@ TEST_F(BatchTest, LaterLayersCoverEarlierOnesAcrossTextures)
         Graphics().AddDrawable(&call);
         Render();
         Graphics().RemoveDrawable(&call);
-        const Rgba colourAbove = above == red ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
-        const Rgba colourBelow = below == red ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
-        EXPECT_EQ(PixelAtWorld(0.0f, 0.0f), colourAbove);
-        EXPECT_EQ(PixelAtWorld(0.5f, 0.0f), colourBelow);
+        const Rgba colorAbove = above == red ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
+        const Rgba colorBelow = below == red ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
+        EXPECT_EQ(PixelAtWorld(0.0f, 0.0f), colorAbove);
+        EXPECT_EQ(PixelAtWorld(0.5f, 0.0f), colorBelow);
         DeleteTileBatches(batches);
     }
     TileInstance first{red, whole, 0.0f, 0.0f, 0.4f, 0.4f};

@@ -242,11 +242,11 @@ TEST_F(WindowTest, FocusLossPausesOnlyTheGameplayScene)
     Graphics().SetSceneIndexSource({});
 }
 
-TEST_F(WindowTest, BackgroundColourUnpacksRedFromTheLowByte)
+TEST_F(WindowTest, BackgroundColorUnpacksRedFromTheLowByte)
 {
     struct Case {
         uint32_t packed;
-        std::array<float, 4> colour;
+        std::array<float, 4> color;
     };
     for (const Case& c : {Case{0xFF0000FFu, {1, 0, 0, 1}}, Case{0x80FF0000u, {0, 0, 1, 128 / 255.0f}},
                           Case{0x0000FF00u, {0, 1, 0, 0}}}) {
@@ -255,7 +255,7 @@ TEST_F(WindowTest, BackgroundColourUnpacksRedFromTheLowByte)
         std::array<float, 4> clear{};
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
         for (int i = 0; i < 4; ++i)
-            EXPECT_FLOAT_EQ(clear[i], c.colour[i]) << std::hex << c.packed << " channel " << i;
+            EXPECT_FLOAT_EQ(clear[i], c.color[i]) << std::hex << c.packed << " channel " << i;
     }
     Graphics().OnBackgroundChanged(nullptr); // ignored
 }
@@ -343,7 +343,7 @@ TEST_F(WindowTest, DrawablesChangedDuringTheWalkAreSkippedUntilTheNextFrame)
 TEST_F(WindowTest, DebugLinesAreDrawnOnceThenForgotten)
 {
     DebugLine line;
-    line.colour[0] = line.colour[2] = 0.0f;
+    line.color[0] = line.color[2] = 0.0f;
     line.from = {-0.5f, 0.0f};
     line.to = {0.5f, 0.0f};
     DebugLines().push_back(line);

@@ -117,11 +117,11 @@ FIBITMAP* MakeBitmap(ImageLayout layout, Rgba c, int w, int h)
     case ImageLayout::Rgb24: {
         const int bpp = layout == ImageLayout::Rgba32 ? 32 : 24;
         FIBITMAP* bitmap = FreeImage_Allocate(w, h, bpp);
-        RGBQUAD colour{static_cast<BYTE>(c[2]), static_cast<BYTE>(c[1]), static_cast<BYTE>(c[0]),
-                       static_cast<BYTE>(c[3])};
+        RGBQUAD color{static_cast<BYTE>(c[2]), static_cast<BYTE>(c[1]), static_cast<BYTE>(c[0]),
+                      static_cast<BYTE>(c[3])};
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                FreeImage_SetPixelColor(bitmap, x, y, &colour);
+                FreeImage_SetPixelColor(bitmap, x, y, &color);
         return bitmap;
     }
     case ImageLayout::Palette8:
@@ -132,7 +132,7 @@ FIBITMAP* MakeBitmap(ImageLayout layout, Rgba c, int w, int h)
             palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
         BYTE index = static_cast<BYTE>(c[0]);
         if (layout == ImageLayout::Palette8) {
-            // A coloured entry that is not part of a grey ramp.
+            // A colored entry that is not part of a grey ramp.
             palette[7] = {static_cast<BYTE>(c[2]), static_cast<BYTE>(c[1]), static_cast<BYTE>(c[0]), 0};
             index = 7;
         }
@@ -166,9 +166,9 @@ FIBITMAP* MakeBitmap(ImageLayout layout, Rgba c, int w, int h)
 
 } // namespace
 
-bool WriteSolidImage(const std::string& path, ImageLayout layout, Rgba colour, int width, int height, int format)
+bool WriteSolidImage(const std::string& path, ImageLayout layout, Rgba color, int width, int height, int format)
 {
-    FIBITMAP* bitmap = MakeBitmap(layout, colour, width, height);
+    FIBITMAP* bitmap = MakeBitmap(layout, color, width, height);
     if (!bitmap)
         return false;
     const FREE_IMAGE_FORMAT fif =

@@ -55,9 +55,9 @@ private:
 
 enum class ImageLayout { Rgba32, Rgb24, Palette8, Grey8, Grey16, Rgba64 };
 
-// Writes a width x height image of one colour in the given layout and file
+// Writes a width x height image of one color in the given layout and file
 // format (a FreeImage format number; -1 picks it from the file name).
-bool WriteSolidImage(const std::string& path, ImageLayout layout, Rgba colour, int width = 8, int height = 8,
+bool WriteSolidImage(const std::string& path, ImageLayout layout, Rgba color, int width = 8, int height = 8,
                      int format = -1);
 
 // True when every channel of a is within tolerance of b.

@@ -25,8 +25,8 @@ protected:
     ScratchFolder folder;
     const std::string vertex = "#version 330 core\nlayout(location = 0) in vec3 p;\nout vec2 uv;\n"
                                "void main() { uv = p.xy; gl_Position = vec4(p, 1.0); }\n";
-    const std::string fragment = "#version 330 core\nin vec2 uv;\nout vec4 colour;\n"
-                                 "void main() { colour = vec4(uv, 0.0, 1.0); }\n";
+    const std::string fragment = "#version 330 core\nin vec2 uv;\nout vec4 color;\n"
+                                 "void main() { color = vec4(uv, 0.0, 1.0); }\n";
 };
 
 TEST_F(ShaderTest, AGoodPairBuildsWithoutAProblem)
@@ -45,13 +45,13 @@ TEST_F(ShaderTest, EachFailureNamesItsFileInOneLineWithTheDriversLog)
     } cases[] = {
         {"missing vertex file", "", fragment,
          "shader file \"" + folder.File("missing vertex file.vert") + "\" is missing or empty", ""},
-        {"syntax error", vertex, "#version 330 core\nout vec4 colour;\nvoid main() { colour = vec4(1.0) }\n",
+        {"syntax error", vertex, "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0) }\n",
          "shader \"" + folder.File("syntax error.frag") + "\" failed to compile: ", "error"},
         {"two errors", vertex,
-         "#version 330 core\nout vec4 colour;\nvoid main() {\n  colour = undefinedA;\n  colour = undefinedB;\n}\n",
+         "#version 330 core\nout vec4 color;\nvoid main() {\n  color = undefinedA;\n  color = undefinedB;\n}\n",
          "shader \"" + folder.File("two errors.frag") + "\" failed to compile: ", "undefinedB"},
         {"stages that do not meet", vertex,
-         "#version 330 core\nin vec3 uv;\nout vec4 colour;\nvoid main() { colour = vec4(uv, 1.0); }\n",
+         "#version 330 core\nin vec3 uv;\nout vec4 color;\nvoid main() { color = vec4(uv, 1.0); }\n",
          "shaders \"" + folder.File("stages that do not meet.vert") + "\" and \"", "uv"},
     };
     for (const Case& c : cases) {

@@ -19,18 +19,18 @@ struct LayoutCase {
     const char* name;
     ImageLayout layout;
     int format; // -1: by file name
-    Rgba colour;
+    Rgba color;
     Rgba shown;
 };
 
 class TextureLayoutTest : public TextureTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 // Every readable layout shows its picture, not an empty texture.
-TEST_P(TextureLayoutTest, ImageShowsItsColour)
+TEST_P(TextureLayoutTest, ImageShowsItsColor)
 {
     const LayoutCase& c = GetParam();
     const std::string path = folder.File(c.name);
-    ASSERT_TRUE(WriteSolidImage(path, c.layout, c.colour, 8, 4, c.format));
+    ASSERT_TRUE(WriteSolidImage(path, c.layout, c.color, 8, 4, c.format));
 
     const LoadedTexture loaded = LoadTexture(path, GL_RGB);
     EXPECT_NE(loaded.name, 0u);
@@ -66,7 +66,7 @@ TEST_F(TextureTest, TranslucentPixelsBlendOverTheBackground)
     ASSERT_TRUE(WriteSolidImage(path, ImageLayout::Rgba32, {255, 255, 255, 128}));
     std::unique_ptr<Sprite> sprite(Graphics().CreateSprite(path, 0.0f, false));
     Render();
-    // Alpha blends like colour: 0.5 x 0.5 + 1 x 0.5 stays in the framebuffer.
+    // Alpha blends like color: 0.5 x 0.5 + 1 x 0.5 stays in the framebuffer.
     EXPECT_PRED3(Near, PixelAtWorld(0.0f, 0.0f), (Rgba{128, 128, 128, 191}), 3);
 }
 

@@ -294,7 +294,7 @@ TEST_F(ParallaxMapTest, ImageLayersShowTheirPictureRepeatedAndWithTheirOpacity)
     struct Probe {
         const char* where;
         float x, y;
-        Rgba colour;
+        Rgba color;
     };
     const Probe probes[] = {
         {"the strip as placed", -0.25f, 0.25f, Orange},
@@ -307,10 +307,10 @@ TEST_F(ParallaxMapTest, ImageLayersShowTheirPictureRepeatedAndWithTheirOpacity)
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.where);
-        // The window's alpha keeps what blending left there: the colour is what shows.
+        // The window's alpha keeps what blending left there: the color is what shows.
         Rgba seen = PixelAtWorld(p.x, p.y);
         seen[3] = 255;
-        EXPECT_TRUE(Near(seen, p.colour, 10)) << seen;
+        EXPECT_TRUE(Near(seen, p.color, 10)) << seen;
     }
 }
 

@@ -95,7 +95,7 @@ TEST_F(TiledFeaturesTest, TilesOfAnySizeSitOnTheirCellsBottomLeftMovedByTheTileO
     }
 }
 
-TEST_F(TiledFeaturesTest, KeyColourAndImageCollectionSets)
+TEST_F(TiledFeaturesTest, KeyColorAndImageCollectionSets)
 {
     for (const char* name : SizesFiles) {
         SCOPED_TRACE(name);
@@ -103,7 +103,7 @@ TEST_F(TiledFeaturesTest, KeyColourAndImageCollectionSets)
         ASSERT_EQ(map.TileSets().size(), 4u);
         const tld::TileSet& keyed = map.TileSets()[2];
         ASSERT_NE(keyed.texture, nullptr);
-        EXPECT_EQ(keyed.texture->colourKey, 0xff00ff);
+        EXPECT_EQ(keyed.texture->colorKey, 0xff00ff);
         EXPECT_NE(keyed.texture, GraphicsSystem::Get().GetTexture(keyed.imagePath)) << "the plain image is another";
         EXPECT_EQ(map.Tiles()[1].texture, keyed.texture);
         const tld::TileSet& singles = map.TileSets()[3];

@@ -100,7 +100,7 @@ struct Comparison {
     size_t differing = 0;
 };
 
-// Cells of cellWidth x cellHeight whose mean colour differs by more than `tolerance` in a channel.
+// Cells of cellWidth x cellHeight whose mean color differs by more than `tolerance` in a channel.
 Comparison CompareCells(const Picture& a, const Picture& b, int cellWidth, int cellHeight, int tolerance)
 {
     Comparison result;

@@ -1,4 +1,4 @@
-// Rotation, scale, colour and time generators.
+// Rotation, scale, color and time generators.
 #include "ParticleTestSupport.h"
 #include "particles/ColorGenerators.h"
 #include "particles/ParticleComponent.h"
@@ -132,8 +132,8 @@ TEST_F(AttributeGeneratorTest, FullColorDrawsStartThenEndIncludingAlpha)
     for (int k = 0; k < 8; ++k)
         draws[k] = PS::Uniform(*lo[k], *hi[k]);
     PS::ResetRandom();
-    PS::ColorGenerator colour(nullptr, range);
-    Generate(colour, 0, 1);
+    PS::ColorGenerator color(nullptr, range);
+    Generate(color, 0, 1);
     const Float4& s = block.startColor[0];
     const Float4& e = block.endColor[0];
     const float got[8] = {s.x, s.y, s.z, s.w, e.x, e.y, e.z, e.w};
@@ -141,8 +141,8 @@ TEST_F(AttributeGeneratorTest, FullColorDrawsStartThenEndIncludingAlpha)
         EXPECT_EQ(got[k], draws[k]) << k;
     EXPECT_EQ(block.color[0].w, s.w);
     EXPECT_EQ(block.color[0].x, s.x);
-    EXPECT_EQ(colour.GetColor().y, 0.1f);
-    EXPECT_EQ(colour.Kind(), ColorKind);
+    EXPECT_EQ(color.GetColor().y, 0.1f);
+    EXPECT_EQ(color.Kind(), ColorKind);
 }
 
 struct AlphaCase {
@@ -210,12 +210,12 @@ INSTANTIATE_TEST_SUITE_P(Classes, FixedAlpha,
 TEST_F(AttributeGeneratorTest, BasicColorCanOvershootItsMaximumByOne)
 {
     const Float4 goop{0.3f, 0.0f, 0.3f, 0.0f};
-    PS::BasicColorGenerator colour(nullptr, {goop, goop, goop, goop});
+    PS::BasicColorGenerator color(nullptr, {goop, goop, goop, goop});
     const float firstRed = 0.3f + float(PS::Random15()) * 0x1p-15f * (0.3f + 1.0f - 0.3f);
     PS::ResetRandom();
     float lowest = 2, highest = -1;
     for (int call = 0; call < 500; ++call) {
-        Generate(colour, 0, 1);
+        Generate(color, 0, 1);
         if (call == 0) {
             EXPECT_EQ(block.startColor[0].x, firstRed);
         }

@@ -293,8 +293,8 @@ struct PresetParameters {
     Float2 extents;
     Float2 sizeLow, sizeHigh; // equal unless the size is drawn when the preset runs
     float spread = 0.0f;
-    Float2 life;       // minimum, maximum
-    Float4 colours[4]; // start low, start high, end low, end high (alpha where it is drawn)
+    Float2 life;      // minimum, maximum
+    Float4 colors[4]; // start low, start high, end low, end high (alpha where it is drawn)
 };
 
 constexpr Float4 Rgb(float r, float g, float b, float a = 0.0f)
@@ -478,7 +478,7 @@ TEST_F(PresetTest, GeneratorsKeepTheParametersOfTheDesign)
         c.start(*system, hero.get());
         ASSERT_EQ(system->Components().size(), 1u);
         const PresetParameters& want = c.expected;
-        bool sized = false, timed = false, coloured = false;
+        bool sized = false, timed = false, colored = false;
         for (const auto& generator : Last().Emitters().front()->Generators()) {
             if (auto* place = dynamic_cast<const PS::PositionGenerator*>(generator.get())) {
                 ExpectNear({place->GetPosition().x, place->GetPosition().y}, want.origin, "origin");
@@ -498,24 +498,24 @@ TEST_F(PresetTest, GeneratorsKeepTheParametersOfTheDesign)
             } else if (auto* time = dynamic_cast<const PS::BasicTimeGenerator*>(generator.get())) {
                 ExpectNear({time->GetTime(), time->MaxLife()}, want.life, "life");
                 timed = true;
-            } else if (auto* colour = dynamic_cast<const PS::ColorGenerator*>(generator.get())) {
-                const ColorRange& range = colour->Range();
+            } else if (auto* color = dynamic_cast<const PS::ColorGenerator*>(generator.get())) {
+                const ColorRange& range = color->Range();
                 const Float4 got[4] = {range.minStart, range.maxStart, range.minEnd, range.maxEnd};
                 for (int k = 0; k < 4; ++k) {
                     SCOPED_TRACE(k);
-                    EXPECT_FLOAT_EQ(got[k].x, want.colours[k].x);
-                    EXPECT_FLOAT_EQ(got[k].y, want.colours[k].y);
-                    EXPECT_FLOAT_EQ(got[k].z, want.colours[k].z);
-                    if (!colour->FixedAlpha()) {
-                        EXPECT_FLOAT_EQ(got[k].w, want.colours[k].w);
+                    EXPECT_FLOAT_EQ(got[k].x, want.colors[k].x);
+                    EXPECT_FLOAT_EQ(got[k].y, want.colors[k].y);
+                    EXPECT_FLOAT_EQ(got[k].z, want.colors[k].z);
+                    if (!color->FixedAlpha()) {
+                        EXPECT_FLOAT_EQ(got[k].w, want.colors[k].w);
                     }
                 }
-                coloured = true;
+                colored = true;
             }
         }
         EXPECT_EQ(sized, want.sizeHigh.x > 0.0f);
         EXPECT_TRUE(timed);
-        EXPECT_EQ(coloured, want.colours[0].x + want.colours[0].y + want.colours[0].z > 0.0f);
+        EXPECT_EQ(colored, want.colors[0].x + want.colors[0].y + want.colors[0].z > 0.0f);
     }
 }
 

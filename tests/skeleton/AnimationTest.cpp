@@ -81,7 +81,7 @@ TEST_P(GenerationTest, BothFileGenerationsPoseAlike)
     EXPECT_FLOAT_EQ(ease->duration, 2.0f);
 
     // At 1 s the rotation curve is halfway by symmetry; the translation is
-    // stepped; scale and colour are linear; shear holds its only key.
+    // stepped; scale and color are linear; shear holds its only key.
     Sample middle = PoseAt(*data, 1.0f);
     EXPECT_NEAR(middle.rotation, 90 + 40, 1e-3f);
     EXPECT_FLOAT_EQ(middle.x, 10 + 4);

@@ -256,11 +256,11 @@ TEST_F(SkeletonScreenshotTest, SkeletonColorTintsAndFadesWhatIsDrawn)
     slime.drawable->GetState()->timeScale = 0;
     GraphicsSystem::Get().RenderFrame(0.0f);
     const Frame opaque = Frame::Read();
-    Skeletal::Color& colour = slime.drawable->GetSkeleton()->color;
-    colour.a = 0.25f; // what the death animation's fade does to its slots
+    Skeletal::Color& color = slime.drawable->GetSkeleton()->color;
+    color.a = 0.25f; // what the death animation's fade does to its slots
     GraphicsSystem::Get().RenderFrame(0.0f);
     const Frame faded = Frame::Read();
-    colour = {1.0f, 0.0f, 0.0f, 1.0f};
+    color = {1.0f, 0.0f, 0.0f, 1.0f};
     GraphicsSystem::Get().RenderFrame(0.0f);
     const Frame red = Frame::Read();
 

@@ -19,24 +19,24 @@ void DrawDebugLines()
         return;
     const size_t vertices = lines.size() * 2;
     std::vector<float> positions;
-    std::vector<float> colours;
+    std::vector<float> colors;
     positions.reserve(vertices * 2);
-    colours.reserve(vertices * 4);
+    colors.reserve(vertices * 4);
     for (const DebugLine& line : lines) {
         for (Vector2D point : {line.from, line.to}) {
             positions.push_back(point._x);
             positions.push_back(point._y);
-            colours.insert(colours.end(), std::begin(line.colour), std::end(line.colour));
+            colors.insert(colors.end(), std::begin(line.color), std::end(line.color));
         }
     }
     const DrawObjects& o = drawObjects;
     const size_t positionBytes = positions.size() * sizeof(float);
-    const size_t colourBytes = colours.size() * sizeof(float);
+    const size_t colorBytes = colors.size() * sizeof(float);
     glBindBuffer(GL_ARRAY_BUFFER, o.debugBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionBytes + colourBytes), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionBytes + colorBytes), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(positionBytes), positions.data());
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(positionBytes), static_cast<GLsizeiptr>(colourBytes),
-                    colours.data());
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(positionBytes), static_cast<GLsizeiptr>(colorBytes),
+                    colors.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(o.debugArray);
     BindFloatAttribute(0, o.debugBuffer, 2, 0, 8);

@@ -6,7 +6,7 @@
 namespace Tovel {
 
 struct DebugLine {
-    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Vector2D from;
     Vector2D to;
 };

@@ -23,11 +23,11 @@ namespace {
 
 struct QuadData {
     float positions[4][3];
-    float colours[4][4];
+    float colors[4][4];
     float texCoords[4][2];
 };
 static_assert(sizeof(QuadData) == 144);
-static_assert(offsetof(QuadData, colours) == QuadColourOffset);
+static_assert(offsetof(QuadData, colors) == QuadColorOffset);
 static_assert(offsetof(QuadData, texCoords) == QuadTexCoordOffset);
 
 constexpr QuadData Quad{
@@ -52,7 +52,7 @@ GLuint Program(const ProgramFiles& files, std::string& problem)
     return MakeProgram(ResolveAssetPath(files.vertex), ResolveAssetPath(files.fragment), problem);
 }
 
-// Streamed corners: position, colour (0-255) and texture coordinates.
+// Streamed corners: position, color (0-255) and texture coordinates.
 void CreateStreamObjects(DrawObjects& o)
 {
     std::vector<uint16_t> indices(static_cast<size_t>(StreamQuadsPerDraw) * QuadIndexCount);
@@ -93,7 +93,7 @@ std::string CreateDrawObjects()
     glGenVertexArrays(1, &o.quadArray);
     glBindVertexArray(o.quadArray);
     BindFloatAttribute(0, o.quadBuffer, 3, 0, 12);
-    BindFloatAttribute(1, o.quadBuffer, 3, QuadColourOffset, 16);
+    BindFloatAttribute(1, o.quadBuffer, 3, QuadColorOffset, 16);
     BindFloatAttribute(2, o.quadBuffer, 2, QuadTexCoordOffset, 8);
     o.quadIndices = MakeIndexBuffer(QuadIndices);
     // Kept by the vertex array, so draws need not bind the indices again.

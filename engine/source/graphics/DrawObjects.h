@@ -41,7 +41,7 @@ extern DrawObjects drawObjects;
 
 // The unit quad: 4 corners of a 1 x 1 square around the origin.
 inline constexpr GLsizei QuadIndexCount = 6;
-inline constexpr size_t QuadColourOffset = 48;
+inline constexpr size_t QuadColorOffset = 48;
 inline constexpr size_t QuadTexCoordOffset = 112;
 // The most quads one streamed draw takes (larger batches take several), and
 // the size of a streamed corner: the stream buffer holds one draw's corners.
@@ -58,8 +58,8 @@ inline constexpr ProgramFiles ShaderPrograms[] = {
     {"stdVert.vert", "stdFragment.frag"},
     {"debug.vert", "debug.frag"},
     {"tiledBatch.vert", "stdFragmentTint.frag"},
-    // Skeletons tint by their slots' colours, streamed quads by their tints;
-    // sprites' quad colours are not tints.
+    // Skeletons tint by their slots' colors, streamed quads by their tints;
+    // sprites' quad colors are not tints.
     {"skeletonVert.vert", "skeletonFragment.frag"},
 };
 

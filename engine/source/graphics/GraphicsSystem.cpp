@@ -541,15 +541,15 @@ void GraphicsSystem::RemoveSkeleton(IAnimated* skeleton)
         skeletons.erase(found);
 }
 
-Texture* GraphicsSystem::GetTexture(const std::string& path, int32_t colourKey)
+Texture* GraphicsSystem::GetTexture(const std::string& path, int32_t colorKey)
 {
     for (Texture* texture : textures)
-        if (texture->path == path && texture->colourKey == colourKey)
+        if (texture->path == path && texture->colorKey == colorKey)
             return texture;
-    const LoadedTexture loaded = LoadTexture(path, GL_RGB, colourKey);
+    const LoadedTexture loaded = LoadTexture(path, GL_RGB, colorKey);
     // A failed load is kept too, so the file is never tried again.
     ownedTextures_.push_back(
-        std::make_unique<Texture>(Texture{loaded.name, path, loaded.width, loaded.height, colourKey}));
+        std::make_unique<Texture>(Texture{loaded.name, path, loaded.width, loaded.height, colorKey}));
     textures.push_back(ownedTextures_.back().get());
     return textures.back();
 }

@@ -76,7 +76,7 @@ public:
     SkeletonDrawable* CreateSkeletonDrawable(const std::string& atlasPath, const std::string& skeletonPath,
                                              const std::string& name, float depth, float scale);
 
-    Texture* GetTexture(const std::string& path, int32_t colourKey = NoColourKey);
+    Texture* GetTexture(const std::string& path, int32_t colorKey = NoColorKey);
     TextureRef* CreateTextureRef(const std::string& path, Vector2D size, uint64_t word);
     const Texture& DefaultTexture() const { return defaultTexture_; }
     const std::vector<Texture*>& Textures() const { return textures; }

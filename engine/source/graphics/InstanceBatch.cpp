@@ -12,7 +12,7 @@ namespace Tovel {
 namespace {
 
 // A corner of a streamed quad, laid out as the skeleton shader reads it:
-// colour in 0-255 components.
+// color in 0-255 components.
 struct QuadVertex {
     float x, y, z;
     float r, g, b, a;

@@ -116,9 +116,9 @@ private:
     GLuint buffer_ = 0;
 };
 
-// Keyed colours may leave [0, 1] (or be NaN); clamped before the integer
+// Keyed colors may leave [0, 1] (or be NaN); clamped before the integer
 // conversion, which would be undefined for them.
-float ColourByte(float value)
+float ColorByte(float value)
 {
     return value >= 0.0f ? std::floor(std::min(value, 1.0f) * 255.0f) : 0.0f;
 }
@@ -254,10 +254,10 @@ void SkeletonDrawable::Prepare()
     for (const Skeletal::Slot* slot : skeleton_->drawOrder) {
         if (const Skeletal::Attachment* attachment = slot->attachment) {
             SkeletonVertex vertex{};
-            vertex.r = ColourByte(tint.r * slot->color.r);
-            vertex.g = ColourByte(tint.g * slot->color.g);
-            vertex.b = ColourByte(tint.b * slot->color.b);
-            vertex.a = ColourByte(tint.a * slot->color.a);
+            vertex.r = ColorByte(tint.r * slot->color.r);
+            vertex.g = ColorByte(tint.g * slot->color.g);
+            vertex.b = ColorByte(tint.b * slot->color.b);
+            vertex.a = ColorByte(tint.a * slot->color.a);
             AddAttachment(*slot, *attachment, vertex);
         }
         clipper_.EndAfter(*slot);
@@ -267,7 +267,7 @@ void SkeletonDrawable::Prepare()
 }
 
 void SkeletonDrawable::AddAttachment(const Skeletal::Slot& slot, const Skeletal::Attachment& attachment,
-                                     const SkeletonVertex& colour)
+                                     const SkeletonVertex& color)
 {
     static constexpr uint16_t quad[] = {0, 1, 2, 0, 2, 3};
     switch (attachment.kind) {
@@ -279,7 +279,7 @@ void SkeletonDrawable::AddAttachment(const Skeletal::Slot& slot, const Skeletal:
         }
         float corners[8];
         region.ComputeWorldVertices(*slot.bone, corners);
-        AddTriangles(PageTexture(*region.region), colour, corners, region.uvs, quad);
+        AddTriangles(PageTexture(*region.region), color, corners, region.uvs, quad);
         return;
     }
     case Skeletal::AttachmentKind::Mesh: {
@@ -289,7 +289,7 @@ void SkeletonDrawable::AddAttachment(const Skeletal::Slot& slot, const Skeletal:
         if (!mesh.region || floats > WorldVertexFloats)
             return;
         mesh.ComputeWorldVertices(*skeleton_, slot, worldVertices_.data());
-        AddTriangles(PageTexture(*mesh.region), colour, std::span(worldVertices_).first(floats), mesh.uvs,
+        AddTriangles(PageTexture(*mesh.region), color, std::span(worldVertices_).first(floats), mesh.uvs,
                      mesh.triangles);
         return;
     }

@@ -17,7 +17,7 @@ namespace Tovel {
 
 struct Texture;
 
-// The skeleton program's vertex layout: colour components are 0-255.
+// The skeleton program's vertex layout: color components are 0-255.
 struct SkeletonVertex {
     float x, y, z;
     float r, g, b, a;
@@ -71,8 +71,7 @@ public:
     float timeScale = 1.0f;
 
 private:
-    void AddAttachment(const Skeletal::Slot& slot, const Skeletal::Attachment& attachment,
-                       const SkeletonVertex& colour);
+    void AddAttachment(const Skeletal::Slot& slot, const Skeletal::Attachment& attachment, const SkeletonVertex& color);
     // Indexed triangles into the shared batch, clipped while a clip is on.
     void AddTriangles(const Texture* page, SkeletonVertex vertex, std::span<const float> positions,
                       std::span<const float> uvs, std::span<const uint16_t> triangles);

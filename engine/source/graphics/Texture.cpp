@@ -35,14 +35,14 @@ uint16_t TextureSide(unsigned side)
     return static_cast<uint16_t>(side);
 }
 
-// RGBA rows bottom-up, as GL takes them, with the key colour see-through.
-std::vector<unsigned char> KeyedPixels(const ImageFile& image, int32_t colourKey)
+// RGBA rows bottom-up, as GL takes them, with the key color see-through.
+std::vector<unsigned char> KeyedPixels(const ImageFile& image, int32_t colorKey)
 {
     const auto topDown = image.TopDownRgba();
     const size_t rowBytes = static_cast<size_t>(image.Width()) * 4;
     std::vector<unsigned char> pixels(rowBytes * image.Height());
-    const unsigned char key[3] = {static_cast<unsigned char>(colourKey >> 16),
-                                  static_cast<unsigned char>(colourKey >> 8), static_cast<unsigned char>(colourKey)};
+    const unsigned char key[3] = {static_cast<unsigned char>(colorKey >> 16), static_cast<unsigned char>(colorKey >> 8),
+                                  static_cast<unsigned char>(colorKey)};
     for (unsigned row = 0; row < image.Height(); ++row) {
         unsigned char* target = pixels.data() + rowBytes * (image.Height() - 1 - row);
         std::memcpy(target, topDown.get() + rowBytes * row, rowBytes);
@@ -55,7 +55,7 @@ std::vector<unsigned char> KeyedPixels(const ImageFile& image, int32_t colourKey
 
 } // namespace
 
-LoadedTexture LoadTexture(const std::string& path, int internalFormat, int32_t colourKey)
+LoadedTexture LoadTexture(const std::string& path, int internalFormat, int32_t colorKey)
 {
     if (!GraphicsSystem::Get().Window()) {
         // No context yet (tools and tests without a window): the size is
@@ -81,8 +81,8 @@ LoadedTexture LoadTexture(const std::string& path, int internalFormat, int32_t c
     }
     result.width = TextureSide(image.Width());
     result.height = TextureSide(image.Height());
-    if (colourKey != NoColourKey) {
-        const std::vector<unsigned char> keyed = KeyedPixels(image, colourKey);
+    if (colorKey != NoColorKey) {
+        const std::vector<unsigned char> keyed = KeyedPixels(image, colorKey);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, result.width, result.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      keyed.data());

@@ -13,11 +13,11 @@ struct Texture {
     std::string path;
     uint16_t width = 0;
     uint16_t height = 0;
-    // The colour (0xRRGGBB) made see-through on load, or NoColourKey.
-    int32_t colourKey = -1;
+    // The color (0xRRGGBB) made see-through on load, or NoColorKey.
+    int32_t colorKey = -1;
 };
 
-inline constexpr int32_t NoColourKey = -1;
+inline constexpr int32_t NoColorKey = -1;
 
 // A cached texture paired with the size to draw it at.
 struct TextureRef {
@@ -36,8 +36,8 @@ struct LoadedTexture {
 
 // Decodes an image file and uploads it as a 2D texture. internalFormat is
 // used for image types other than PNG and JPEG; 0 picks it from the pixels.
-// With a colour key, pixels of exactly that colour become transparent (an
+// With a color key, pixels of exactly that color become transparent (an
 // old way of giving tile sheets a background, still offered by editors).
-[[nodiscard]] LoadedTexture LoadTexture(const std::string& path, int internalFormat, int32_t colourKey = NoColourKey);
+[[nodiscard]] LoadedTexture LoadTexture(const std::string& path, int internalFormat, int32_t colorKey = NoColorKey);
 
 } // namespace Tovel

@@ -13,7 +13,7 @@ struct Texture;
 
 // One drawn tile: its tile set's texture, the four texture-coordinate pairs
 // (top-left, bottom-left, bottom-right, top-right), its centre and size in
-// world units, its turn about the centre (radians, clockwise), the colour
+// world units, its turn about the centre (radians, clockwise), the color
 // its texels are multiplied by, and the layer it belongs to.
 struct TileInstance {
     const Texture* texture = nullptr;

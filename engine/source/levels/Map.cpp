@@ -101,17 +101,17 @@ int TilesThatFit(const TileSetFile& set, const Texture& texture)
     return static_cast<int>(std::min<long long>(static_cast<long long>(rows) * set.columns, MaxTileId));
 }
 
-int32_t ColourKey(const TileSetFile& set, JsonFields& report)
+int32_t ColorKey(const TileSetFile& set, JsonFields& report)
 {
     if (set.transparentcolor.empty())
-        return NoColourKey;
-    const std::optional<Colour> colour = ParseColour(set.transparentcolor);
-    if (!colour) {
+        return NoColorKey;
+    const std::optional<Color> color = ParseColor(set.transparentcolor);
+    if (!color) {
         report.Note("tile set \"" + set.name + "\" has \"transparentcolor\" \"" + set.transparentcolor +
-                    "\", which is not a colour; ignored");
-        return NoColourKey;
+                    "\", which is not a color; ignored");
+        return NoColorKey;
     }
-    const auto byte = [&](size_t i) { return static_cast<int32_t>(std::lround((*colour)[i] * 255.0f)); };
+    const auto byte = [&](size_t i) { return static_cast<int32_t>(std::lround((*color)[i] * 255.0f)); };
     return byte(0) << 16 | byte(1) << 8 | byte(2);
 }
 
@@ -456,7 +456,7 @@ void Map::BuildSheet(TileSet& set, const std::string& folderOfSet, JsonFields& r
         report.Note("tile set image \"" + set.file.image + "\" lies outside the asset folders; not loaded");
         return;
     }
-    const Texture* texture = GraphicsSystem::Get().GetTexture(*image, ColourKey(set.file, report));
+    const Texture* texture = GraphicsSystem::Get().GetTexture(*image, ColorKey(set.file, report));
     // Older files leave the columns and the count to the image's size.
     if (set.file.columns <= 0)
         set.file.columns = TilesAcross(texture->width, set.file.tilewidth, set.file.margin, set.file.spacing);
@@ -485,7 +485,7 @@ void Map::BuildSheet(TileSet& set, const std::string& folderOfSet, JsonFields& r
 // Each tile of the set shows a whole image of its own.
 void Map::BuildImageCollection(TileSet& set, const std::string& folderOfSet, JsonFields& report)
 {
-    const int32_t key = ColourKey(set.file, report);
+    const int32_t key = ColorKey(set.file, report);
     for (const TileShapes& tile : set.file.tiles) {
         if (tile.image.empty())
             continue;

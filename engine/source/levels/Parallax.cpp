@@ -144,7 +144,7 @@ float CoveredUpTo(const OpaqueCover& cover, float minX, float maxX, float bottom
 
 } // namespace
 
-std::vector<ImageQuad> Uncovered(std::vector<ImageQuad> quads, const OpaqueCover& cover, Vector2D shift,
+std::vector<ImageQuad> Uncovered(const std::vector<ImageQuad>& quads, const OpaqueCover& cover, Vector2D shift,
                                  const WorldRect& view)
 {
     // One cut a quad, across its whole width: splitting a picture into many

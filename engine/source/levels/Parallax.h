@@ -82,7 +82,7 @@ OpaqueCover CoverOf(std::vector<WorldRect> rects);
 // picture. `shift` takes a quad's world (its layer's camera) onto the
 // cover's: the difference of the two cameras' centres.
 // Only the part inside `view` (the layer's world) is asked to be covered.
-std::vector<ImageQuad> Uncovered(std::vector<ImageQuad> quads, const OpaqueCover& cover, Vector2D shift,
+std::vector<ImageQuad> Uncovered(const std::vector<ImageQuad>& quads, const OpaqueCover& cover, Vector2D shift,
                                  const WorldRect& view);
 
 } // namespace Tovel::tld

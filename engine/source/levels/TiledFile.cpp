@@ -183,10 +183,10 @@ LayerLooks ReadLooks(JsonFields& fields, const Json& layer)
     looks.opacity = std::clamp(fields.Number(layer, "opacity", 1.0f), 0.0f, 1.0f);
     const std::string tint = fields.String(layer, "tintcolor", "");
     if (!tint.empty()) {
-        if (const std::optional<Colour> colour = ParseColour(tint))
-            looks.tint = *colour;
+        if (const std::optional<Color> color = ParseColor(tint))
+            looks.tint = *color;
         else
-            fields.Note("\"tintcolor\" \"" + tint + "\" is not a colour; treated as missing");
+            fields.Note("\"tintcolor\" \"" + tint + "\" is not a color; treated as missing");
     }
     looks.offsetX = fields.Number(layer, "offsetx", 0.0f);
     looks.offsetY = fields.Number(layer, "offsety", 0.0f);

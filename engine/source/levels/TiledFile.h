@@ -12,8 +12,8 @@ namespace Tovel::tld {
 // The JSON and the XML formats are both read into this one model.
 
 // RGBA, each 0-1.
-using Colour = std::array<float, 4>;
-inline constexpr Colour White = {1.0f, 1.0f, 1.0f, 1.0f};
+using Color = std::array<float, 4>;
+inline constexpr Color White = {1.0f, 1.0f, 1.0f, 1.0f};
 
 enum class ShapeKind { Rectangle, Ellipse, Point, Polygon, Polyline, Text };
 const char* ShapeName(ShapeKind kind);
@@ -81,7 +81,7 @@ struct Chunk {
 struct LayerLooks {
     bool visible = true;
     float opacity = 1.0f;
-    Colour tint = White;
+    Color tint = White;
     float offsetX = 0.0f; // pixels, "offsetx" / "offsety"
     float offsetY = 0.0f;
     // How far the layer moves with the camera: 1 as far, 0 not at all.
@@ -146,7 +146,7 @@ struct TemplateFile {
 bool LooksLikeXml(const std::string& text);
 
 // "#rrggbb" or "#aarrggbb" (the '#' optional); nothing for other text.
-[[nodiscard]] std::optional<Colour> ParseColour(const std::string& text);
+[[nodiscard]] std::optional<Color> ParseColor(const std::string& text);
 
 // Values the template gives and the instance leaves out.
 MapObject WithTemplate(const MapObject& instance, const MapObject& fromTemplate);

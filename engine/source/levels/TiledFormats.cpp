@@ -70,7 +70,7 @@ TemplateFile ReadTemplateFile(const std::string& path)
     return ReadEither<TemplateFile>(path, ReadJsonTemplate, ReadXmlTemplate);
 }
 
-std::optional<Colour> ParseColour(const std::string& text)
+std::optional<Color> ParseColor(const std::string& text)
 {
     const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
     if (digits.size() != 6 && digits.size() != 8)
@@ -84,7 +84,7 @@ std::optional<Colour> ParseColour(const std::string& text)
             return std::nullopt;
         bytes[first + i] = high * 16 + low;
     }
-    return Colour{bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f, bytes[0] / 255.0f};
+    return Color{bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f, bytes[0] / 255.0f};
 }
 
 MapObject WithTemplate(const MapObject& instance, const MapObject& fromTemplate)

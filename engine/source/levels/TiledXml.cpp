@@ -153,7 +153,7 @@ void ReadTileSetKeys(JsonFields& report, const Node& set, TileSetFile& read)
     }
     if (const Node image = set.child("image")) {
         read.image = Text(image, "source");
-        // The XML format writes the colour without its '#'.
+        // The XML format writes the color without its '#'.
         const std::string trans = Text(image, "trans");
         read.transparentcolor = trans.empty() || trans[0] == '#' ? trans : "#" + trans;
     }
@@ -243,10 +243,10 @@ LayerLooks ReadLooks(JsonFields& report, const Node& layer)
     looks.opacity = std::clamp(Number(report, layer, "opacity", 1.0f), 0.0f, 1.0f);
     const std::string tint = Text(layer, "tintcolor");
     if (!tint.empty()) {
-        if (const std::optional<Colour> colour = ParseColour(tint))
-            looks.tint = *colour;
+        if (const std::optional<Color> color = ParseColor(tint))
+            looks.tint = *color;
         else
-            report.Note("\"tintcolor\" \"" + tint + "\" is not a colour; treated as missing");
+            report.Note("\"tintcolor\" \"" + tint + "\" is not a color; treated as missing");
     }
     looks.offsetX = Number(report, layer, "offsetx", 0.0f);
     looks.offsetY = Number(report, layer, "offsety", 0.0f);

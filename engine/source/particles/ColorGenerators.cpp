@@ -4,12 +4,12 @@ namespace Tovel {
 
 Float4 ParticleSystem::ColorGenerator::DrawColor(const Float4& min, const Float4& max) const
 {
-    Float4 colour;
-    colour.x = Pick(min.x, max.x);
-    colour.y = Pick(min.y, max.y);
-    colour.z = Pick(min.z, max.z);
-    colour.w = fixedAlpha_ ? *fixedAlpha_ : Pick(min.w, max.w);
-    return colour;
+    Float4 color;
+    color.x = Pick(min.x, max.x);
+    color.y = Pick(min.y, max.y);
+    color.z = Pick(min.z, max.z);
+    color.w = fixedAlpha_ ? *fixedAlpha_ : Pick(min.w, max.w);
+    return color;
 }
 
 void ParticleSystem::ColorGenerator::Generate(float, ParticleData& block, uint32_t first, uint32_t last)

@@ -6,7 +6,7 @@
 
 namespace Tovel {
 
-// The colour range of a colour generator: start and end colour each between
+// The color range of a color generator: start and end color each between
 // a minimum and a maximum.
 struct ColorRange {
     Float4 minStart;
@@ -15,9 +15,9 @@ struct ColorRange {
     Float4 maxEnd;
 };
 
-// Draws a start and an end colour per particle, component-wise within their
+// Draws a start and an end color per particle, component-wise within their
 // ranges (start red, green, blue[, alpha], then end), and starts the particle
-// at its start colour. Most classes fix the alpha instead of drawing it.
+// at its start color. Most classes fix the alpha instead of drawing it.
 class ParticleSystem::ColorGenerator : public ParticleGenerator {
 public:
     ColorGenerator(const Texture* texture, const ColorRange& range) : ColorGenerator(texture, range, std::nullopt, {})
@@ -26,7 +26,7 @@ public:
 
     void Generate(float dt, ParticleData& block, uint32_t first, uint32_t last) override;
     Float4 GetColor() const override { return range_.minStart; }
-    void SetColor(Float4 colour) override { range_.minStart = colour; }
+    void SetColor(Float4 color) override { range_.minStart = color; }
     const ColorRange& Range() const { return range_; }
     // The alpha every particle gets, or none when it is drawn from the range.
     std::optional<float> FixedAlpha() const { return fixedAlpha_; }

@@ -58,10 +58,10 @@ void ParticleData::Allocate(uint32_t count)
         sizeof(Float4),
         sizeof(Float4),
         sizeof(Float4),
+        sizeof(Float4),
+        sizeof(Float4),
+        sizeof(Float4),
         // NOLINTNEXTLINE(bugprone-sizeof-expression): the texture column holds pointers
-        sizeof(Float4),
-        sizeof(Float4),
-        sizeof(Float4),
         sizeof(const Texture*),
         sizeof(bool),
     };

@@ -11,7 +11,7 @@ struct Float2 {
     float y = 0.0f;
 };
 
-// x, y, z, w; colours use them as red, green, blue, alpha.
+// x, y, z, w; colors use them as red, green, blue, alpha.
 struct Float4 {
     float x = 0.0f;
     float y = 0.0f;

@@ -36,10 +36,10 @@ Float4 Rgb(float r, float g, float b)
     return {r, g, b, 0.0f};
 }
 
-// Every colour of the range the same.
-ColorRange AllOf(Float4 colour)
+// Every color of the range the same.
+ColorRange AllOf(Float4 color)
 {
-    return {colour, colour, colour, colour};
+    return {color, color, color, color};
 }
 
 Stopwatch StartedClock(Stopwatch::Clock source)

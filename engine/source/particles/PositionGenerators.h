@@ -155,7 +155,7 @@ protected:
     void Place(ParticleData& block, uint32_t i) override;
 };
 
-// A ring just above the entity; each particle gets bright random colours and
+// A ring just above the entity; each particle gets bright random colors and
 // remembers the centre it spirals away from (in endColor).
 class ParticleSystem::DiscoPositionGenerator : public PositionGenerator {
 public:

@@ -8,7 +8,7 @@ namespace Tovel::SceneCommon {
 void PlaySound(const char* name);
 void StopSound(const char* name);
 
-// Clear colour through the graphics system's background event, which also
+// Clear color through the graphics system's background event, which also
 // works before a window exists.
 void SetClearColor(float red, float green, float blue, float alpha);
 

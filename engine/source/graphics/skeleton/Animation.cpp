@@ -45,7 +45,7 @@ PropertyRef Resolve(Skeleton& skeleton, const PropertyTimeline& timeline)
 }
 
 // Keyed value in the property's own terms: rotation, translation and shear
-// keys are offsets from the setup pose, scale keys are factors of it, colour
+// keys are offsets from the setup pose, scale keys are factors of it, color
 // keys are absolute.
 float Target(const PropertyTimeline& timeline, float setup, float keyed)
 {

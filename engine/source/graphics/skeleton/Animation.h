@@ -21,7 +21,7 @@ enum class MixBlend {
     Layer,
 };
 
-// One float property over time: a bone channel or a slot colour channel.
+// One float property over time: a bone channel or a slot color channel.
 struct PropertyTimeline {
     enum Target { Rotate, TranslateX, TranslateY, ScaleX, ScaleY, ShearX, ShearY, Red, Green, Blue, Alpha };
     Target target = Rotate;

@@ -10,7 +10,7 @@ struct Color {
     float& operator[](int channel) { return channel == 0 ? r : channel == 1 ? g : channel == 2 ? b : a; }
     float operator[](int channel) const { return channel == 0 ? r : channel == 1 ? g : channel == 2 ? b : a; }
 
-    // "rrggbbaa" or "rrggbb" hex; false (colour unchanged) when malformed.
+    // "rrggbbaa" or "rrggbb" hex; false (color unchanged) when malformed.
     bool Parse(std::string_view hex);
 };
 

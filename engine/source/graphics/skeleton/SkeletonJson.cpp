@@ -726,7 +726,7 @@ private:
                     ok = ReadProperties(keys, slot, {T::Red, T::Green, T::Blue}, HexColor("color", 3), animation, what);
                 else if (kind == "alpha")
                     ok = ReadProperties(keys, slot, {T::Alpha}, Numbers({"value"}, 1, 1), animation, what);
-                else if (kind == "twoColor" || kind == "rgba2") // the light colour; dark tints are not drawn
+                else if (kind == "twoColor" || kind == "rgba2") // the light color; dark tints are not drawn
                     ok = ReadProperties(keys, slot, {T::Red, T::Green, T::Blue, T::Alpha}, HexColor("light", 4),
                                         animation, what);
                 else if (kind == "rgb2")
