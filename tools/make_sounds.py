@@ -52,7 +52,8 @@ LINES = {
                      "Wait until it reaches the shore, then step aboard."],
     "PlatCarry": ["Stand still, and let the platform carry you.", "Step off when it stops at the far shore.",
                   "No need to ooze everywhere."],
-    "Midpoint": ["You are halfway there.", "The mire is proud of you. Mostly."],
+    "Midpoint": ["You are halfway there.", "The mire is proud of you. Mostly.",
+                 "The rocks ahead can be pushed, by the way."],
     "AlmostDone": ["Almost done.", "The crystal cave glimmers just ahead."],
     "RollCredits": ["And so our slime found the crystal cave.", "Roll the credits!"],
 }

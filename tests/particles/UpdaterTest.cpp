@@ -220,11 +220,24 @@ TEST_F(UpdaterTest, ShrinkingAndColorSteps)
     PS::PlayerTrailColorUpdater trail;
     trail.Update(block);
     EXPECT_FLOAT_EQ(block.color[2].w, 0.06f);
+}
 
+TEST_F(UpdaterTest, TheCreditsImageIsUnseenUntilItMovesThenFadesIn)
+{
     PS::CreditsColorUpdater credits;
+    block.velocity[0] = {};
     credits.Update(block);
-    EXPECT_EQ(block.color[3].w, 1.0f);
-    EXPECT_EQ(block.color[4].w, 0.0f); // not living
+    EXPECT_EQ(block.color[0].w, 0.0f) << "the level's roll waiting for the hero";
+    block.velocity[0] = {0.0f, 0.4f, 0.0f, 0.0f};
+    const int fadeTurns = static_cast<int>(std::ceil(PS::CreditsColorUpdater::FadeInSeconds / PS::Step));
+    for (int turn = 1; turn < fadeTurns; ++turn)
+        credits.Update(block);
+    EXPECT_GT(block.color[0].w, 0.9f);
+    EXPECT_LT(block.color[0].w, 1.0f);
+    credits.Update(block);
+    credits.Update(block);
+    EXPECT_EQ(block.color[0].w, 1.0f);
+    EXPECT_EQ(block.color[4].w, 0.0f); // not living: left alone
 }
 
 TEST_F(UpdaterTest, FadeTakesFortyFramesAndGoesNegative)

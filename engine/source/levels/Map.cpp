@@ -354,7 +354,7 @@ void Map::DrawImageLayer(const ImageLayer& layer, const Matrix4& viewProjection,
     // Nothing is drawn where the opaque tiles of a map drawn later will cover it.
     for (const Map* later : LiveMaps())
         if (later->depth < depth && !later->cover.empty())
-            quads = Uncovered(std::move(quads), later->cover, shift, view);
+            quads = Uncovered(quads, later->cover, shift, view);
     for (const ImageQuad& quad : quads) {
         const WorldRect& at = quad.place;
         const float w = at.maxX - at.minX;

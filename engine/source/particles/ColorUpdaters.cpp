@@ -24,7 +24,11 @@ void ParticleSystem::FadeColorUpdater::Update(ParticleData& block)
 
 void ParticleSystem::CreditsColorUpdater::Update(ParticleData& block)
 {
-    ParticleSteps::SetAlpha(block, 1.0f);
+    for (uint32_t i = 0; i < block.aliveCount; ++i) {
+        const Float4& v = block.velocity[i];
+        float& alpha = block.color[i].w;
+        alpha = v.x == 0.0f && v.y == 0.0f ? 0.0f : std::min(1.0f, alpha + Step / FadeInSeconds);
+    }
 }
 
 void ParticleSystem::CrystalColorUpdater::Update(ParticleData& block)

@@ -28,9 +28,11 @@ public:
     PlayerTrailColorUpdater() : FadeColorUpdater(0.02f) {}
 };
 
-// Keeps the credits image fully opaque.
+// The credits image: unseen while it stands still (the level's roll waits
+// for the hero), faded in over FadeInSeconds once it moves, then opaque.
 class ParticleSystem::CreditsColorUpdater : public ParticleUpdater {
 public:
+    static constexpr float FadeInSeconds = 1.0f;
     void Update(ParticleData& block) override;
 };
 

@@ -87,14 +87,6 @@ void AddAlpha(ParticleData& block, float delta)
         color[i].w += delta;
 }
 
-void SetAlpha(ParticleData& block, float alpha)
-{
-    const uint32_t n = block.aliveCount;
-    Float4* __restrict color = block.color;
-    for (uint32_t i = 0; i < n; ++i)
-        color[i].w = alpha;
-}
-
 } // namespace Tovel::ParticleSteps
 
 namespace Tovel {

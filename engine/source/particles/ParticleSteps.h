@@ -22,7 +22,6 @@ void EulerStep(ParticleData& block, Float4 g, AccelerationStart start = Accelera
 void DriftFrom(ParticleData& block, Float4 centre, float k);
 void ScaleBy(ParticleData& block, float fx, float fy);
 void AddAlpha(ParticleData& block, float delta);
-void SetAlpha(ParticleData& block, float alpha);
 
 } // namespace ParticleSteps
 
