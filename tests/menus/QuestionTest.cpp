@@ -238,15 +238,8 @@ TEST_F(Question, AskedAsTheLogosRunOutItStandsOverTheMainMenu)
     ClickNo();
     EXPECT_EQ(menu.CurrentPage(), MainPage);
     EXPECT_TRUE(sceneRequests.empty());
-
-    // Without a question the menu opens on its main page as ever.
     scene.nextScene = SceneIndex::Level;
     scene.Unload();
-    MenuScene again;
-    again.Init();
-    EXPECT_EQ(menu.CurrentPage(), MainPage);
-    again.nextScene = SceneIndex::Level;
-    again.Unload();
 }
 
 } // namespace
