@@ -2,6 +2,7 @@
 
 #include "core/Trace.h"
 #include "core/FileRead.h"
+#include "core/HexDigit.h"
 #include "levels/TiledReaders.h"
 
 #include <cctype>
@@ -19,17 +20,6 @@ Result ReadEither(const std::string& path, Json json, Xml xml)
         return Result{};
     }
     return LooksLikeXml(text) ? xml(path, text) : json(path, text);
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -78,8 +68,8 @@ std::optional<Color> ParseColor(const std::string& text)
     std::array<int, 4> bytes{255, 255, 255, 255}; // a, r, g, b
     const size_t first = digits.size() == 8 ? 0 : 1;
     for (size_t i = 0; i < digits.size() / 2; ++i) {
-        const int high = HexDigit(digits[2 * i]);
-        const int low = HexDigit(digits[2 * i + 1]);
+        const int high = HexDigitValue(digits[2 * i]);
+        const int low = HexDigitValue(digits[2 * i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes[first + i] = high * 16 + low;

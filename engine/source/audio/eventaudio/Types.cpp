@@ -1,5 +1,7 @@
 #include "audio/eventaudio/Types.h"
 
+#include "core/HexDigit.h"
+
 #include <cstdio>
 
 namespace Tovel::EventAudio {
@@ -11,16 +13,6 @@ constexpr bool DashAfter(size_t byte)
     return byte == 3 || byte == 5 || byte == 7 || byte == 9;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 std::string Guid::ToString() const
@@ -43,8 +35,8 @@ bool Guid::Parse(std::string_view text, Guid& out)
     Guid guid;
     size_t at = 1;
     for (size_t i = 0; i < guid.bytes.size(); ++i) {
-        const int high = HexValue(text[at]);
-        const int low = HexValue(text[at + 1]);
+        const int high = HexDigitValue(text[at]);
+        const int low = HexDigitValue(text[at + 1]);
         if (high < 0 || low < 0)
             return false;
         guid.bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
