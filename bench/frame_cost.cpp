@@ -403,13 +403,17 @@ void Driver::Update(EventData)
     constexpr int settle = 60;
     constexpr int aroundChange = 30;
     const int measuredTurns = static_cast<int>(seconds * 60.0);
-
-    switch (step) {
-    case Step::Intro:
+    // The frames before a scene change is asked for, timed with the change.
+    const auto watchComingChange = [&] {
         if (mode == Mode::Scenes && turnsInStep == settle - aroundChange)
             change.Begin();
         if (mode == Mode::Scenes && turnsInStep > settle - aroundChange)
             change.Mark();
+    };
+
+    switch (step) {
+    case Step::Intro:
+        watchComingChange();
         if (turnsInStep < settle)
             return;
         Director::Get().Send(onSceneChange, ConstData(&SceneIndex::Menu));
@@ -440,10 +444,7 @@ void Driver::Update(EventData)
             step = Step::Done;
             return;
         }
-        if (mode == Mode::Scenes && turnsInStep == settle - aroundChange)
-            change.Begin();
-        if (mode == Mode::Scenes && turnsInStep > settle - aroundChange)
-            change.Mark();
+        watchComingChange();
         if (turnsInStep < settle)
             return;
         // The main menu's Play, then Yes in its question.

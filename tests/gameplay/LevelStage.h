@@ -172,6 +172,15 @@ protected:
     {
         return *entity->Get<T>(BehaviorType);
     }
+    // A behaviour filed as active under its name, on `entity`, as the level scene adds its own.
+    template <class T, class... Args>
+    static T* Attach(Entity* entity, const std::string& name, Args&&... args)
+    {
+        auto* behavior = new T(name, std::forward<Args>(args)...);
+        BehaviorSystem::Get()[name] = {true, behavior};
+        entity->AddComponent(behavior);
+        return behavior;
+    }
     static void MarkerHit(const char* name) { Director::Get().Queue(onFMODTimelineMarkerHit, const_cast<char*>(name)); }
 
     std::vector<std::string> played;

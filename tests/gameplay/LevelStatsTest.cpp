@@ -38,12 +38,8 @@ protected:
     void CameraWithStats()
     {
         Entity* entity = Place("Camera", {});
-        camera = new BehaviorCamera("zCamera Behavior", 8.0f);
-        BehaviorSystem::Get()["zCamera Behavior"] = {true, camera};
-        entity->AddComponent(camera);
-        stats = new BehaviorLevelStats("zzzLevel Stats");
-        BehaviorSystem::Get()["zzzLevel Stats"] = {true, stats};
-        entity->AddComponent(stats);
+        camera = Attach<BehaviorCamera>(entity, "zCamera Behavior", 8.0f);
+        stats = Attach<BehaviorLevelStats>(entity, "zzzLevel Stats");
     }
 
     BehaviorCamera* camera = nullptr;
@@ -121,13 +117,9 @@ TEST_F(LevelStatsTest, TheLinesStandBesideTheRollOnItsWiderSide)
 TEST_F(LevelStatsTest, OnceTheCreditsRollTheViewHoldsOnTheRollAndTheLeafDisplayGoes)
 {
     Entity* hero = Place("Slime", {130.0f, 0.0f});
-    auto* followee = new BehaviorCameraFollowee("Player Camera Controller");
-    BehaviorSystem::Get()["Player Camera Controller"] = {true, followee};
-    hero->AddComponent(followee);
+    auto* followee = Attach<BehaviorCameraFollowee>(hero, "Player Camera Controller");
     CameraWithStats();
-    auto* counter = new BehaviorCollectableCounter("zzCollectable Counter");
-    BehaviorSystem::Get()["zzCollectable Counter"] = {true, counter};
-    EntityManager::Get().Find("Camera")->AddComponent(counter);
+    auto* counter = Attach<BehaviorCollectableCounter>(EntityManager::Get().Find("Camera"), "zzCollectable Counter");
     Turns(5);
     ASSERT_FALSE(stats->Finished());
     EXPECT_FALSE(counter->hidden);

@@ -54,22 +54,19 @@ bool CirclesOverlap(const CircleCol& a, const CircleCol& b)
     return Length(b.Centre() - a.Centre()) < a._radius + b._radius;
 }
 
-bool BoxCircleOverlap(const BoxCol& box, const CircleCol& circle)
-{
-    const Bounds B = WorldBounds(box);
-    const Vector2D c = circle.Centre();
-    if (B.bottom < c._y && c._y < B.top && B.left < c._x && c._x < B.right)
-        return true;
-    const Vector2D nearest{std::clamp(c._x, B.left, B.right), std::clamp(c._y, B.bottom, B.top)};
-    return Length(c - nearest) <= circle._radius;
-}
-
+// From the circle's edge to the box's nearest point; 0 when they touch or
+// overlap (a centre inside the box is its own nearest point).
 float BoxCircleGap(const BoxCol& box, const CircleCol& circle)
 {
     const Bounds B = WorldBounds(box);
     const Vector2D c = circle.Centre();
     const Vector2D nearest{std::clamp(c._x, B.left, B.right), std::clamp(c._y, B.bottom, B.top)};
     return std::max(Length(c - nearest) - circle._radius, 0.0f);
+}
+
+bool BoxCircleOverlap(const BoxCol& box, const CircleCol& circle)
+{
+    return BoxCircleGap(box, circle) == 0.0f;
 }
 
 // Depth and sign along one axis from its two gaps: the smaller gap is the
